@@ -1,0 +1,16 @@
+#pragma once
+// Typing a data set pair by pair, each pair shown in a framed box.
+
+#include <cstdint>
+
+#include "shell/console.h"
+
+namespace movilex {
+
+// Fills x and y from place 0 and gives back the count typed.
+int16_t enter_data(double* x, double* y);
+
+void draw_double_box(int16_t left, int16_t top, int16_t right, int16_t bottom,
+                     Attribute attribute);
+
+}  // namespace movilex

@@ -1,0 +1,12 @@
+#pragma once
+// A polynomial held as its coefficients from element 1: element 1 is the
+// constant term, element k + 1 the coefficient of x^k; element 0 is unused.
+
+#include <cstdint>
+
+namespace movilex {
+
+// count = degree + 1; reads elements 1 to count only.
+double evaluate_polynomial(double x, int16_t count, const double* coefficients);
+
+}  // namespace movilex

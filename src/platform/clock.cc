@@ -1,0 +1,71 @@
+#include "platform/clock.h"
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+namespace movilex {
+
+namespace {
+
+uint32_t ticks_since_midnight(int hour, int minute, int second, int hundredths) {
+  double seconds = hour * 3600.0 + minute * 60.0 + second + hundredths / 100.0;
+  return uint32_t(seconds * TICKS_PER_SECOND);
+}
+
+DateTime local_now() {
+  using namespace std::chrono;
+  auto now = system_clock::now();
+  std::time_t t = system_clock::to_time_t(now);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  auto hundredths = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000 / 10;
+  return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                  tm.tm_min,         tm.tm_sec,     int(hundredths)};
+}
+
+}  // namespace
+
+Clock Clock::real() { return Clock{}; }
+
+Clock Clock::virtual_from(const DateTime& start) {
+  Clock c;
+  c.virtual_ = true;
+  c.start_ = start;
+  return c;
+}
+
+uint32_t Clock::ticks() const {
+  DateTime t = now();
+  return ticks_since_midnight(t.hour, t.minute, t.second, t.hundredths);
+}
+
+void Clock::pass_time() {
+  if (virtual_) {
+    ++elapsed_ticks_;
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+DateTime Clock::now() const {
+  if (!virtual_) return local_now();
+  // The start moment plus the ticks that have passed, carried through the
+  // calendar with the C library so that month and year ends come out right.
+  double seconds = double(elapsed_ticks_) / TICKS_PER_SECOND;
+  double start_seconds = start_.second + start_.hundredths / 100.0 + seconds;
+  std::tm tm{};
+  tm.tm_year = start_.year - 1900;
+  tm.tm_mon = start_.month - 1;
+  tm.tm_mday = start_.day;
+  tm.tm_hour = start_.hour;
+  tm.tm_min = start_.minute;
+  tm.tm_sec = int(start_seconds);
+  tm.tm_isdst = 0;
+  int hundredths = int((start_seconds - int(start_seconds)) * 100.0);
+  timegm(&tm);  // normalises the fields
+  return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                  tm.tm_min,         tm.tm_sec,     hundredths};
+}
+
+}  // namespace movilex

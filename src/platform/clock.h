@@ -1,0 +1,43 @@
+#pragma once
+// The BIOS time of day: a tick counter driven by the timer at about 18.2 Hz
+// (1193180 / 65536 ticks a second), counted from midnight, and the date and
+// time that DOS reads from it.
+//
+// A real clock follows the wall clock. A virtual clock starts at a fixed
+// moment and moves on only while the program busy-waits on it, one tick per
+// look, so that automated runs take no time and give the same results.
+
+#include <cstdint>
+
+namespace movilex {
+
+struct DateTime {
+  int year = 1987, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+
+class Clock {
+ public:
+  static Clock real();
+  static Clock virtual_from(const DateTime& start);
+
+  bool is_virtual() const { return virtual_; }
+
+  // The BIOS tick counter (0040:006C): ticks since midnight.
+  uint32_t ticks() const;
+
+  // One step of a busy wait on the counter. A virtual clock advances one
+  // tick; a real one sleeps a little so that waiting costs no CPU.
+  void pass_time();
+
+  DateTime now() const;
+
+ private:
+  bool virtual_ = false;
+  DateTime start_{};
+  uint64_t elapsed_ticks_ = 0;  // virtual only
+};
+
+constexpr double TICKS_PER_SECOND = 1193180.0 / 65536.0;
+
+}  // namespace movilex

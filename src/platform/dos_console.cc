@@ -1,0 +1,97 @@
+#include "platform/dos_console.h"
+
+#include "platform/machine.h"
+
+namespace movilex {
+
+namespace {
+
+// The DOS console driver writes through the BIOS teletype; in graphics modes
+// it draws in colour 7.
+void teletype(Machine& m, uint8_t c) { video_teletype(m, m.video.page, c, 7); }
+
+uint8_t read_char(Machine& m) {
+  DosConsoleState& con = m.console;
+  if (con.scan_pending) {
+    con.scan_pending = false;
+    return con.pending_scan;
+  }
+  KeyStroke key = keyboard_wait_key(m);
+  if (key.character == 0) {
+    con.scan_pending = true;
+    con.pending_scan = key.scan;
+  }
+  return key.character;
+}
+
+}  // namespace
+
+uint8_t dos_read_char_echo(Machine& m) {
+  uint8_t c = read_char(m);
+  if (c != 0) dos_write_char(m, c);
+  return c;
+}
+
+uint8_t dos_read_char_no_echo(Machine& m) { return read_char(m); }
+
+std::string dos_read_line(Machine& m, std::size_t max_chars) {
+  std::string line;
+  for (;;) {
+    KeyStroke key = keyboard_wait_key(m);
+    const uint8_t c = key.character;
+    if (c == 0) continue;  // keys without a character take no part in a line
+    if (c == 13) {
+      dos_write_char(m, 13);
+      dos_write_char(m, 10);
+      return line;
+    }
+    if (c == 8) {
+      if (!line.empty()) {
+        line.pop_back();
+        dos_write_text(m, "\b \b");
+      }
+      continue;
+    }
+    if (c == 27) {
+      while (!line.empty()) {
+        line.pop_back();
+        dos_write_text(m, "\b \b");
+      }
+      continue;
+    }
+    if (c < 32 || c == 127) continue;
+    if (line.size() >= max_chars) {
+      m.host.bell(m);
+      continue;
+    }
+    line.push_back(char(c));
+    dos_write_char(m, c);
+  }
+}
+
+void dos_write_char(Machine& m, uint8_t c) {
+  if (c == 9) {
+    do {
+      teletype(m, ' ');
+    } while (video_get_cursor(m, m.video.page).col % 8 != 0);
+    return;
+  }
+  if (c == 10) teletype(m, 13);
+  teletype(m, c);
+}
+
+void dos_write_text(Machine& m, std::string_view text) {
+  for (char c : text) dos_write_char(m, uint8_t(c));
+}
+
+DosDate dos_get_date(const Machine& m) {
+  DateTime t = m.clock.now();
+  return {t.year, t.month, t.day};
+}
+
+DosTime dos_get_time(const Machine& m) {
+  DateTime t = m.clock.now();
+  return {t.hour, t.minute, t.second, t.hundredths};
+}
+
+}  // namespace movilex

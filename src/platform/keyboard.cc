@@ -1,0 +1,121 @@
+#include "platform/keyboard.h"
+
+#include <array>
+#include <cctype>
+#include <string>
+
+namespace movilex {
+
+namespace {
+
+// Scan codes of the main block of the US keyboard, by unshifted character.
+constexpr std::string_view ROW_NUMBERS = "1234567890-=";      // 0x02..0x0D
+constexpr std::string_view ROW_TOP = "qwertyuiop[]";          // 0x10..0x1B
+constexpr std::string_view ROW_HOME = "asdfghjkl;'`";         // 0x1E..0x29
+constexpr std::string_view ROW_BOTTOM = "\\zxcvbnm,./";       // 0x2B..0x35
+constexpr std::string_view SHIFTED_NUMBERS = "!@#$%^&*()_+";  // over ROW_NUMBERS
+constexpr std::string_view SHIFTED_TOP = "QWERTYUIOP{}";
+constexpr std::string_view SHIFTED_HOME = "ASDFGHJKL:\"~";
+constexpr std::string_view SHIFTED_BOTTOM = "|ZXCVBNM<>?";
+
+std::optional<uint8_t> scan_in_row(char c, std::string_view row, std::string_view shifted,
+                                   uint8_t first) {
+  if (auto p = row.find(c); p != std::string_view::npos) return uint8_t(first + p);
+  if (auto p = shifted.find(c); p != std::string_view::npos) return uint8_t(first + p);
+  return std::nullopt;
+}
+
+uint8_t scan_for_printable(char c) {
+  if (auto s = scan_in_row(c, ROW_NUMBERS, SHIFTED_NUMBERS, 0x02)) return *s;
+  if (auto s = scan_in_row(c, ROW_TOP, SHIFTED_TOP, 0x10)) return *s;
+  if (auto s = scan_in_row(c, ROW_HOME, SHIFTED_HOME, 0x1E)) return *s;
+  if (auto s = scan_in_row(c, ROW_BOTTOM, SHIFTED_BOTTOM, 0x2B)) return *s;
+  if (c == ' ') return scan::SPACE;
+  return 0;
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+struct NamedKey {
+  std::string_view name;
+  KeyStroke key;
+};
+
+constexpr std::array<NamedKey, 23> NAMED_KEYS{{
+    {"enter", {13, scan::ENTER}},
+    {"esc", {27, scan::ESC}},
+    {"space", {32, scan::SPACE}},
+    {"tab", {9, scan::TAB}},
+    {"backspace", {8, scan::BACKSPACE}},
+    {"up", {0, scan::UP}},
+    {"down", {0, scan::DOWN}},
+    {"left", {0, scan::LEFT}},
+    {"right", {0, scan::RIGHT}},
+    {"home", {0, scan::HOME}},
+    {"end", {0, scan::END}},
+    {"pgup", {0, scan::PGUP}},
+    {"pgdn", {0, scan::PGDN}},
+    {"ins", {0, scan::INS}},
+    {"del", {0, scan::DEL}},
+    {"ctrl+left", {0, scan::CTRL_LEFT}},
+    {"ctrl+right", {0, scan::CTRL_RIGHT}},
+    {"ctrl+home", {0, scan::CTRL_HOME}},
+    {"ctrl+end", {0, scan::CTRL_END}},
+    {"ctrl+\\", {28, 0x2B}},
+    {"ctrl+]", {29, 0x1B}},
+    {"ctrl+^", {30, 0x07}},
+    {"ctrl+_", {31, 0x0C}},
+}};
+
+}  // namespace
+
+KeyStroke key_for_character(uint8_t character) {
+  switch (character) {
+    case 13: return {13, scan::ENTER};
+    case 27: return {27, scan::ESC};
+    case 8: return {8, scan::BACKSPACE};
+    case 9: return {9, scan::TAB};
+    case 28: return {28, 0x2B};
+    case 29: return {29, 0x1B};
+    case 30: return {30, 0x07};
+    case 31: return {31, 0x0C};
+    default: break;
+  }
+  if (character >= 1 && character <= 26) {
+    return {character, scan_for_printable(char('a' + character - 1))};
+  }
+  if (character < 128) return {character, scan_for_printable(char(character))};
+  return {character, 0};  // typed on the numeric pad with Alt, as the PC gives it
+}
+
+KeyStroke key_for_alt_letter(char letter) {
+  char c = char(std::tolower(static_cast<unsigned char>(letter)));
+  return {0, scan_for_printable(c)};
+}
+
+std::optional<KeyStroke> key_for_name(std::string_view name) {
+  const std::string n = lower(name);
+  for (const auto& k : NAMED_KEYS) {
+    if (k.name == n) return k.key;
+  }
+  if (n.size() >= 2 && n[0] == 'f' && std::isdigit(static_cast<unsigned char>(n[1]))) {
+    int number = std::stoi(n.substr(1));
+    if (n.size() <= 3 && number >= 1 && number <= 10) {
+      return KeyStroke{0, uint8_t(scan::F1 + number - 1)};
+    }
+    return std::nullopt;
+  }
+  if (n.size() == 5 && n.starts_with("alt+") && n[4] >= 'a' && n[4] <= 'z') {
+    return key_for_alt_letter(n[4]);
+  }
+  if (n.size() == 6 && n.starts_with("ctrl+") && n[5] >= 'a' && n[5] <= 'z') {
+    return key_for_character(uint8_t(n[5] - 'a' + 1));
+  }
+  return std::nullopt;
+}
+
+}  // namespace movilex

@@ -1,0 +1,333 @@
+#include "shell/main_loop.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "data/data_entry.h"
+#include "data/data_file_reader.h"
+#include "data/data_file_writer.h"
+#include "data/display_edit.h"
+#include "data/input_fields.h"
+#include "numeric/cubic_interpolation.h"
+#include "numeric/least_squares.h"
+#include "numeric/polynomial.h"
+#include "platform/dos_console.h"
+#include "platform/machine.h"
+#include "plot/plotter.h"
+#include "runtime/format.h"
+#include "shell/console.h"
+#include "shell/directory_listing.h"
+#include "shell/evaluation_screens.h"
+#include "shell/screens.h"
+#include "shell/workspace.h"
+
+namespace movilex {
+
+namespace {
+
+enum class State { START, NEW_DATA, MENU2, EVALUATION, END };
+
+// The fit's working matrices hold the normal equations up to degree 12.
+constexpr int16_t LARGEST_FIT_DEGREE = 12;
+constexpr int16_t LARGEST_FIT_POINTS = 128;
+constexpr int16_t LARGEST_SPLINE_POINTS = 200;
+constexpr int16_t LARGEST_SPLINE_INTERVALS = 511;
+
+int16_t distinct_values(const double* x, int16_t count) {
+  int16_t distinct = 0;
+  for (int16_t i = 0; i < count; ++i) {
+    if (std::find(x, x + i, x[i]) == x + i) ++distinct;
+  }
+  return distinct;
+}
+
+bool strictly_increasing(const double* x, int16_t count) {
+  for (int16_t i = 1; i < count; ++i) {
+    if (!(x[i] > x[i - 1])) return false;
+  }
+  return true;
+}
+
+char fold_lower(uint8_t c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : char(c); }
+
+class MainLoop {
+ public:
+  int run() {
+    get_video_mode();
+    State state = State::START;
+    while (state != State::END) {
+      switch (state) {
+        case State::START: state = start(); break;
+        case State::NEW_DATA: state = new_data(); break;
+        case State::MENU2: state = menu2(); break;
+        case State::EVALUATION: state = evaluation(); break;
+        case State::END: break;
+      }
+    }
+    return 0;
+  }
+
+ private:
+  std::unique_ptr<Workspace> workspace_ = std::make_unique<Workspace>();
+  Workspace& w_ = *workspace_;
+  // A refusal that Menu #2 explains on its row 23 when it is drawn again.
+  const char* menu2_notice_ = nullptr;
+
+  PointArray& a1() { return w_.array1; }
+  PointArray& a2() { return w_.array2; }
+
+  void clear_arrays_and_flags() {
+    a1().x.fill(0.0);
+    a1().y.fill(0.0);
+    a2().x.fill(0.0);
+    a2().y.fill(0.0);
+    w_.array1_loaded = w_.array1_user_fn = 0;
+    w_.array2_loaded = w_.array2_from_file = w_.array2_poly_fit = w_.array2_cubic_fit = 0;
+    a1().count = a2().count = 0;
+  }
+
+  State start() {
+    clear_arrays_and_flags();
+    switch (show_menu1()) {
+      case KEY_F1: return State::NEW_DATA;
+      case KEY_F2:
+        w_.array1_loaded = 1;
+        w_.array1_user_fn = 0;
+        a1().count = read_data_file(a1().x.data(), a1().y.data());
+        return a1().count != 0 ? State::MENU2 : State::START;
+      case KEY_F3: {
+        set_cursor(23, 0);
+        error_tone();
+        const int16_t drive = input_integer(
+            "          Enter  1 = drive A:  /  2 = drive B:  /  3 = drive C: ", 0, 1, 3);
+        list_directory(drive);
+        return State::START;
+      }
+      case KEY_F10:
+        clear_screen();
+        return State::END;
+      default:
+        error_tone();
+        return State::START;
+    }
+  }
+
+  State new_data() {
+    switch (show_new_data_menu()) {
+      case KEY_F1:
+        w_.array1_loaded = 1;
+        w_.array1_user_fn = 0;
+        a1().count = enter_data(a1().x.data(), a1().y.data());
+        return State::MENU2;
+      case KEY_F2:
+        enter_user_polynomial(w_);
+        w_.array1_loaded = 1;
+        w_.array1_user_fn = 1;
+        w_.array2_loaded = 0;
+        return State::EVALUATION;
+      case KEY_F10:
+        clear_screen();
+        return State::START;
+      default:
+        error_tone();
+        return State::NEW_DATA;
+    }
+  }
+
+  void show_status_line() {
+    put_text_at(24, 9, "Array 1 = ", 10, 0x0F);
+    if (const char* word = array1_status(w_)) {
+      put_text_at(24, 20, word, int16_t(std::char_traits<char>::length(word)), 0x0E);
+    }
+    put_text_at(24, 49, " Array 2 = ", 11, 0x0F);
+    const char* word = array2_status(w_);
+    put_text_at(24, 60, word, int16_t(std::char_traits<char>::length(word)), 0x0E);
+  }
+
+  State menu2() {
+    show_screen_header("Operating Level - Menu #2");
+    show_status_line();
+    if (menu2_notice_ != nullptr) {
+      put_text_at(23, 1, menu2_notice_, int16_t(std::char_traits<char>::length(menu2_notice_)),
+                  0x0C);
+      menu2_notice_ = nullptr;
+    }
+    const uint8_t key = show_menu2();
+    set_cursor(23, 1);
+    clear_to_eos();
+    switch (key) {
+      case 'a':
+        a2().count = read_data_file(a2().x.data(), a2().y.data());
+        w_.array2_from_file = 1;
+        w_.array2_loaded = 1;
+        w_.array2_cubic_fit = 0;
+        w_.array2_poly_fit = 0;
+        return State::MENU2;
+      case 'd': display_or_edit(); return State::MENU2;
+      case 'p': plot_from_menu2(); return State::MENU2;
+      case 'i': return interpolate();
+      case 'f': return fit();
+      case 'q': return State::START;
+      default:
+        error_tone();
+        return State::MENU2;
+    }
+  }
+
+  void display_or_edit() {
+    if (!w_.array2_from_file) {
+      display_edit_array(a1().x.data(), a1().y.data(), a1().count);
+      return;
+    }
+    error_tone();
+    set_cursor(23, 1);
+    const int16_t answer = input_integer(
+        "              Display/Edit   Array #1  or   Array #2   ? ", 0, 0, 2);
+    PointArray& chosen = answer == 1 ? a1() : a2();
+    display_edit_array(chosen.x.data(), chosen.y.data(), chosen.count);
+  }
+
+  void plot_from_menu2() {
+    if (!w_.array2_from_file) {
+      a2().count = 0;
+      plot_arrays(a1().x.data(), a1().y.data(), a1().count, a2().x.data(), a2().y.data(),
+                  a2().count);
+      return;
+    }
+    error_tone();
+    set_cursor(23, 1);
+    const int16_t answer = input_integer(
+        "      Plot what Array    0 = Both   Array #1  or  Array #2   ? ", 0, 0, 2);
+    plot_arrays(a1().x.data(), a1().y.data(), answer == 2 ? 0 : a1().count, a2().x.data(),
+                a2().y.data(), answer == 1 ? 0 : a2().count);
+  }
+
+  State interpolate() {
+    const int16_t n1 = a1().count;
+    if (n1 > LARGEST_SPLINE_POINTS || n1 < 2) {
+      error_tone();
+      return State::MENU2;
+    }
+    if (!strictly_increasing(a1().x.data(), n1)) {
+      // Equal or falling X values would give the spline intervals without
+      // width.
+      error_tone();
+      menu2_notice_ = "        Interpolation needs X values that increase from point to point ";
+      return State::MENU2;
+    }
+    for (int16_t i = 0; i <= n1; ++i) a2().x[i] = a2().y[i] = 0.0;
+    show_screen_header("Evaluation Routine");
+    print("\n\n");
+    // The table must fit Array #2: (N1 - 1) x intervals + 1 points.
+    const int16_t most = int16_t(std::min<int>(LARGEST_SPLINE_INTERVALS,
+                                               LARGEST_SPLINE_INTERVALS / (n1 - 1)));
+    w_.spline_intervals =
+        input_integer("      Enter the # of intervals between points  ", 0, 1, most);
+    w_.array1_user_fn = 0;
+    w_.array2_poly_fit = 0;
+    w_.array2_loaded = 1;
+    w_.array2_cubic_fit = 1;
+    interpolate_cubic(a1().x.data(), a1().y.data(), n1, w_.spline_intervals, a2().x.data(),
+                      a2().y.data());
+    a2().count = int16_t((n1 - 1) * w_.spline_intervals + 1);
+    print("\n\tThere are %3d points \n", a2().count);
+    return State::EVALUATION;
+  }
+
+  State fit() {
+    const int16_t n1 = a1().count;
+    if (n1 > LARGEST_FIT_POINTS || n1 == 0) {
+      error_tone();
+      return State::MENU2;
+    }
+    set_cursor(23, 1);
+    error_tone();
+    // A degree needs one more distinct X than itself to be determined.
+    const int16_t highest = std::min<int16_t>(
+        LARGEST_FIT_DEGREE, int16_t(distinct_values(a1().x.data(), n1) - 1));
+    w_.fit_degree = input_integer(
+        "             * Enter the Degree of the polynomial           ", 0, 0, highest);
+    w_.coefficient_count = int16_t(w_.fit_degree + 1);
+    w_.coefficients.fill(0.0);
+    fit_polynomial(a1().x.data(), a1().y.data(), n1, w_.fit_degree, w_.coefficients.data());
+    w_.array1_user_fn = 0;
+    w_.array2_cubic_fit = 0;
+    w_.array2_loaded = 1;
+    w_.array2_poly_fit = 1;
+    a2().count = n1;
+    for (int16_t i = 0; i < n1; ++i) {
+      const double x = a1().x[i];
+      a2().y[i] = evaluate_polynomial(x, w_.coefficient_count, w_.coefficients.data());
+      a2().x[i] = x;
+      w_.residuals[i] = a1().y[i] - a2().y[i];
+    }
+    return State::EVALUATION;
+  }
+
+  State evaluation() {
+    for (;;) {
+      error_tone();
+      if (w_.array2_poly_fit || w_.array1_user_fn) {
+        show_curve_fit_bar();
+      } else {
+        show_interpolation_bar();
+      }
+      const char key = fold_lower(dos_read_char_no_echo(machine()));
+      switch (key) {
+        case 'd':
+          if (!w_.array2_poly_fit || w_.array1_user_fn) break;
+          plot_arrays(a1().x.data(), a1().y.data(), 0, a1().x.data(), w_.residuals.data(),
+                      a1().count);
+          show_screen_header("Evaluation Routine");
+          break;
+        case 'e':
+          if (!w_.array2_poly_fit) {
+            error_tone();
+            break;
+          }
+          expand_fit(w_);
+          w_.array1_user_fn = 0;
+          break;
+        case 'f':
+          if (w_.array1_user_fn) {
+            write_data_file(a1().x.data(), a1().y.data(), a1().count);
+          } else {
+            write_data_file(a2().x.data(), a2().y.data(), a2().count);
+          }
+          break;
+        case 'i':
+          if (w_.array2_poly_fit || w_.array1_user_fn) {
+            error_tone();
+            break;
+          }
+          interpolate_point(w_);
+          break;
+        case 'm': return State::MENU2;
+        case 'p':
+          plot_arrays(a1().x.data(), a1().y.data(), a1().count, a2().x.data(), a2().y.data(),
+                      a2().count);
+          show_screen_header("Evaluation Routine");
+          break;
+        case 'q': return State::START;
+        case 'r':
+          if (!w_.array2_poly_fit || w_.array1_user_fn) break;
+          review_fit(w_);
+          break;
+        default:
+          error_tone();
+          break;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+int program_main() {
+  // The workspace is the main routine's own, on its stack in the original;
+  // here on the heap, made afresh for each run.
+  MainLoop loop;
+  return loop.run();
+}
+
+}  // namespace movilex

@@ -1,0 +1,184 @@
+#include "support/session.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <variant>
+
+#include "frontends/play/key_script.h"
+#include "runtime/startup.h"
+#include "shell/main_loop.h"
+
+namespace movilex::testing {
+
+namespace {
+
+// Unwinds a run from the key wait when the script is used up.
+struct ScriptUsedUp {};
+// Unwinds a run that the program ended through machine_terminate.
+struct Terminated {
+  int status;
+};
+
+}  // namespace
+
+class Session::ScriptHost : public Host {
+ public:
+  explicit ScriptHost(Session& s) : session_(s) {}
+
+  std::deque<std::variant<KeyStroke, std::function<void()>>> steps;
+
+  void wait_for_key(Machine& m) override {
+    while (!steps.empty()) {
+      auto step = std::move(steps.front());
+      steps.pop_front();
+      if (auto* check = std::get_if<std::function<void()>>(&step)) {
+        (*check)();
+        continue;
+      }
+      keyboard_type(m, std::get<KeyStroke>(step));
+      return;
+    }
+    throw ScriptUsedUp{};
+  }
+
+  void mode_set(Machine&, int mode) override {
+    session_.events_.push_back("mode " + std::to_string(mode));
+  }
+
+  void program_run(Machine&, const std::string& program, const std::string& tail) override {
+    session_.events_.push_back("run " + program + " " + tail);
+  }
+
+  [[noreturn]] void terminate(Machine&, int status) override { throw Terminated{status}; }
+
+ private:
+  Session& session_;
+};
+
+Session::Session(SessionOptions options) : host_(std::make_unique<ScriptHost>(*this)) {
+  char pattern[] = "/tmp/movilex-test-XXXXXX";
+  const char* made = mkdtemp(pattern);
+  if (made == nullptr) {
+    ADD_FAILURE() << "cannot make a temporary folder";
+  } else {
+    folder_ = made;
+  }
+  machine_ = std::make_unique<Machine>(*host_, Clock::virtual_from(options.clock));
+  machine_->files.current_folder = folder_;
+  for (char drive : {'A', 'B', 'C'}) machine_->files.drives[drive] = folder_;
+  if (options.pool_paragraphs) {
+    machine_->memory.end_segment =
+        uint16_t(machine_->memory.first_segment + *options.pool_paragraphs);
+  }
+  scope_ = std::make_unique<MachineScope>(*machine_);
+}
+
+Session::~Session() {
+  scope_.reset();
+  machine_.reset();
+  if (!folder_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+}
+
+void Session::type(std::string_view script) {
+  ScriptParse parsed = parse_key_script(script);
+  ASSERT_TRUE(parsed.error.empty()) << parsed.error << " in: " << script;
+  for (const ScriptStep& step : parsed.steps) {
+    if (step.kind == ScriptStep::Kind::KEY) host_->steps.emplace_back(step.key);
+  }
+}
+
+void Session::press(KeyStroke key) { host_->steps.emplace_back(key); }
+
+void Session::check(std::function<void()> fn) { host_->steps.emplace_back(std::move(fn)); }
+
+bool Session::run(const std::function<void()>& fn) {
+  if (machine_->memory.program_segment_prefix == 0 && !load_program()) {
+    ADD_FAILURE() << "the program does not fit the DOS memory pool";
+  }
+  try {
+    fn();
+    return true;
+  } catch (const ScriptUsedUp&) {
+    return false;
+  } catch (const Terminated& t) {
+    terminated_ = t.status;
+    return false;
+  }
+}
+
+std::optional<int> Session::run_program() {
+  try {
+    return start_program(program_main);
+  } catch (const ScriptUsedUp&) {
+    return std::nullopt;
+  } catch (const Terminated& t) {
+    terminated_ = t.status;
+    return t.status;
+  }
+}
+
+std::string Session::row_text(int row) const {
+  return text_at(row, 0, machine_->video.columns);
+}
+
+std::string Session::text_at(int row, int col, int length) const {
+  std::string out;
+  for (int c = col; c < col + length; ++c) {
+    uint8_t ch = char_at(row, c);
+    out.push_back(ch == 0 ? ' ' : char(ch));
+  }
+  return out;
+}
+
+uint8_t Session::char_at(int row, int col) const {
+  return cell_view(machine_->video, row, col).character;
+}
+
+uint8_t Session::attr_at(int row, int col) const {
+  return cell_view(machine_->video, row, col).attribute;
+}
+
+int Session::cursor_row() const { return machine_->video.cursor_row[machine_->video.page]; }
+int Session::cursor_col() const { return machine_->video.cursor_col[machine_->video.page]; }
+bool Session::cursor_visible() const { return !cursor_hidden(machine_->video); }
+
+int Session::pixel(int x, int y) const {
+  const auto& mem = machine_->video.memory;
+  const int line = ((y & 1) ? 0x2000 : 0) + 80 * (y >> 1);
+  if (machine_->video.mode == 6) return (mem[line + (x >> 3)] >> (7 - (x & 7))) & 1;
+  return (mem[line + (x >> 2)] >> (2 * (3 - (x & 3)))) & 3;
+}
+
+int Session::take_error_tones() {
+  int count = 0;
+  for (; tones_seen_ < machine_->tones.size(); ++tones_seen_) {
+    const ToneRecord& t = machine_->tones[tones_seen_];
+    if (t.frequency == 800 && t.ticks == 5) ++count;
+  }
+  return count;
+}
+
+void Session::write_file(const std::string& name, std::string_view bytes) const {
+  std::ofstream out(folder_ / name, std::ios::binary);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string Session::read_file(const std::string& name) const {
+  std::ifstream in(folder_ / name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool Session::file_exists(const std::string& name) const {
+  return std::filesystem::exists(folder_ / name);
+}
+
+}  // namespace movilex::testing
