@@ -101,6 +101,10 @@ constexpr uint16_t DOS_INFO_CONSOLE_IN = 0x01;
 constexpr uint16_t DOS_INFO_CONSOLE_OUT = 0x02;
 constexpr uint16_t DOS_INFO_NUL = 0x04;
 constexpr uint16_t DOS_INFO_DEVICE = 0x80;  // clear: a file, bits 0-5 its drive (0 = A)
+// Ours, for files: the name is no plain file of its folder but a link, a pipe
+// or a device of the host. Such a name must be written in place: a new file
+// put in its place would change what the name stands for.
+constexpr uint16_t DOS_INFO_HOST_SPECIAL = 0x4000;
 struct DosInfoResult {
   uint16_t info = 0;
   uint16_t error = 0;
@@ -111,7 +115,8 @@ DosInfoResult dos_device_info(Machine& m, uint16_t handle);
 uint16_t dos_delete(Machine& m, const std::string& name);
 // 56h: renames a file within its drive. Unlike the PC's DOS an existing file
 // of the new name is replaced, in one step, so that a complete new version
-// can take the place of an old one without a moment in which neither exists.
+// can take the place of an old one without a moment in which neither exists;
+// it keeps the old one's permissions.
 uint16_t dos_rename(Machine& m, const std::string& old_name, const std::string& new_name);
 
 // Where a drive's files live: its folder, or the current folder when the

@@ -2,7 +2,9 @@
 // DOS memory blocks (interrupt 21h, functions 48h, 49h and 4Ah) over the
 // machine's conventional memory: a bounded pool of 16-byte paragraphs, so an
 // allocation can fail with DOS's error numbers (7 control blocks destroyed,
-// 8 insufficient memory, 9 invalid block address).
+// 8 insufficient memory, 9 invalid block address). As in DOS, each block is
+// preceded by a control paragraph of its own, so a block of n paragraphs
+// takes n + 1 from the pool; requests are met first fit, in address order.
 //
 // The program is loaded into one block that starts at its program segment
 // prefix and, as DOS does, is given all free memory; the program must cut it

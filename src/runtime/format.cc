@@ -18,8 +18,8 @@ constexpr int DEFAULT_PRECISION = 6;
 constexpr int MAX_WIDTH = 1024;
 constexpr int MAX_PRECISION = 1024;
 // From this magnitude on the fixed form gives way to the exponent form. The
-// test is made on the value itself, before rounding: 999999999999.9999 still
-// prints in fixed form, as 1000000000000.000000.
+// test is made on the value itself, before rounding: the largest double
+// below 10^12 still prints in fixed form, by "%.2lf" as 1000000000000.00.
 constexpr double FIXED_FORM_LIMIT = 1e12;
 
 struct Conversion {

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/codepage437.h"
+
 namespace movilex {
 
 namespace {
@@ -31,8 +33,8 @@ class Parser {
         if (!quoted(out)) {
           out.error = "unterminated quoted text";
           out.error_line = line;
-          return out;
         }
+        if (!out.error.empty()) return out;
         continue;
       }
       std::string token = word();
@@ -90,14 +92,38 @@ class Parser {
   bool quoted(ScriptParse& out) {
     ++pos_;  // the opening quote
     while (pos_ < s_.size()) {
+      const std::size_t start = pos_;
       char c = s_[pos_++];
       if (c == '"') return true;
       if (c == '\\' && pos_ < s_.size() && (s_[pos_] == '"' || s_[pos_] == '\\')) c = s_[pos_++];
       if (c == '\n') ++line_;
-      out.steps.push_back(
-          {ScriptStep::Kind::KEY, key_for_character(uint8_t(c)), std::string(1, c)});
+      uint8_t character = uint8_t(c);
+      if (character >= 0x80) {
+        // Text beyond ASCII is typed as the PC's character for it, where
+        // code page 437 has one.
+        char32_t code_point = decode_utf8_rest(character);
+        auto pc = unicode_to_cp437(code_point);
+        if (!pc) {
+          out.error = "a character that the PC keyboard cannot type";
+          out.error_line = line_;
+          return true;
+        }
+        character = *pc;
+      }
+      out.steps.push_back({ScriptStep::Kind::KEY, key_for_character(character),
+                           std::string(s_.substr(start, pos_ - start))});
     }
     return false;
+  }
+
+  // The code point of a UTF-8 sequence whose first byte has been read.
+  char32_t decode_utf8_rest(uint8_t first) {
+    int more = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
+    char32_t cp = first & (0x3F >> more);
+    for (; more > 0 && pos_ < s_.size() && (uint8_t(s_[pos_]) & 0xC0) == 0x80; --more) {
+      cp = (cp << 6) | (uint8_t(s_[pos_++]) & 0x3F);
+    }
+    return more == 0 ? cp : 0xFFFD;
   }
 };
 

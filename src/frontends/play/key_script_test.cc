@@ -1,0 +1,56 @@
+#include "frontends/play/key_script.h"
+
+#include <gtest/gtest.h>
+
+namespace movilex {
+namespace {
+
+TEST(KeyScript, ParsesEveryKindOfToken) {
+  const ScriptParse p = parse_key_script(
+      "F1 \"a b\\\"\\\\\" Enter # a comment\n"
+      "x shot menu1 ctrl+home ALT+z Ctrl+C Backspace Esc Space Tab PgDn");
+  ASSERT_EQ(p.error, "");
+  struct Expected {
+    ScriptStep::Kind kind;
+    KeyStroke key;
+    std::string token;
+  };
+  const Expected expected[] = {
+      {ScriptStep::Kind::KEY, {0, 0x3B}, "F1"},
+      {ScriptStep::Kind::KEY, {'a', 0x1E}, "a"},
+      {ScriptStep::Kind::KEY, {' ', 0x39}, " "},
+      {ScriptStep::Kind::KEY, {'b', 0x30}, "b"},
+      {ScriptStep::Kind::KEY, {'"', 0x28}, "\""},
+      {ScriptStep::Kind::KEY, {'\\', 0x2B}, "\\"},
+      {ScriptStep::Kind::KEY, {13, 0x1C}, "Enter"},
+      {ScriptStep::Kind::KEY, {'x', 0x2D}, "x"},
+      {ScriptStep::Kind::SHOT, {}, "menu1"},
+      {ScriptStep::Kind::KEY, {0, 0x77}, "ctrl+home"},
+      {ScriptStep::Kind::KEY, {0, 0x2C}, "ALT+z"},
+      {ScriptStep::Kind::KEY, {3, 0x2E}, "Ctrl+C"},
+      {ScriptStep::Kind::KEY, {8, 0x0E}, "Backspace"},
+      {ScriptStep::Kind::KEY, {27, 0x01}, "Esc"},
+      {ScriptStep::Kind::KEY, {32, 0x39}, "Space"},
+      {ScriptStep::Kind::KEY, {9, 0x0F}, "Tab"},
+      {ScriptStep::Kind::KEY, {0, 0x51}, "PgDn"},
+  };
+  ASSERT_EQ(p.steps.size(), std::size(expected));
+  for (std::size_t i = 0; i < p.steps.size(); ++i) {
+    EXPECT_EQ(p.steps[i].kind, expected[i].kind) << i;
+    EXPECT_EQ(p.steps[i].key, expected[i].key) << i;
+    EXPECT_EQ(p.steps[i].token, expected[i].token) << i;
+  }
+}
+
+TEST(KeyScript, ReportsWhatItCannotUse) {
+  const std::pair<const char*, int> bad[] = {
+      {"F1\nF11", 2}, {"\"open", 1}, {"shot", 1}, {"Enter\n\nBogus", 3}, {"Alt+1", 1}};
+  for (auto [script, line] : bad) {
+    const ScriptParse p = parse_key_script(script);
+    EXPECT_NE(p.error, "") << script;
+    EXPECT_EQ(p.error_line, line) << script;
+  }
+}
+
+}  // namespace
+}  // namespace movilex

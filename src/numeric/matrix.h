@@ -1,0 +1,69 @@
+#pragma once
+// Matrices whose elements live outside the program's 64 KB data segment, in
+// memory blocks obtained from DOS: a small record in the data segment
+// describes each one, and elements are reached through 32-bit offsets, so a
+// single matrix may be larger than 64 KB. Up to three dimensions, float or
+// double elements. All operations share one error code, matrix_error(),
+// which starts at 0 and is never set back: after the first failure every
+// later element access, clear and allocation in the run reports failure.
+
+#include <cstdint>
+#include <optional>
+
+namespace movilex {
+
+// The low four bits of a kind are log2 of the element size in bytes.
+constexpr uint8_t MATRIX_FLOAT = 0x82;
+constexpr uint8_t MATRIX_DOUBLE = 0x83;
+
+constexpr uint16_t MATRIX_NO_BLOCK = 101;   // an element addressed with no block
+constexpr uint16_t MATRIX_BAD_INDEX = 103;  // an index not below its extent, or a bad kind
+constexpr uint16_t MATRIX_NO_SHAPE = 104;   // no elements, or releasing an empty record
+// Any other code is the error number of a DOS memory service (8: not enough
+// memory).
+
+// Defined with kind and extents filled in and every other field 0; the first
+// allocation (explicit, or by the first element operation) derives the rest.
+struct Matrix {
+  uint8_t kind = 0;
+  uint8_t rank = 0;      // dimensions in use, 0 to 3; 0: shape not derived, no storage
+  uint16_t block = 0;    // segment of the storage block; 0: none
+  uint16_t extent[3] = {0, 0, 0};  // trailing zero extents mean fewer dimensions
+  uint32_t stride[3] = {0, 0, 0};  // elements per unit of each index, row-major
+  uint32_t size = 0;               // bytes of storage
+};
+
+// Where an element lies: segment and an offset below 16.
+struct MatrixPlace {
+  uint16_t segment = 0;
+  uint16_t offset = 0;
+};
+
+uint16_t& matrix_error();
+
+// The fit's two working matrices: doubles, 512 by 15.
+Matrix& fit_normal_matrix();
+Matrix& fit_power_matrix();
+
+// 0 on success, else the error code.
+uint16_t matrix_allocate(Matrix& record);
+// Zero-fills the storage; gives back matrix_error().
+uint16_t matrix_clear(Matrix& record);
+// Indices one per dimension in order; only the first `rank` are read. An
+// index is compared as unsigned, so a negative one is out of range.
+double matrix_get(Matrix& record, int16_t i0, int16_t i1 = 0, int16_t i2 = 0);
+uint16_t matrix_put(Matrix& record, double value, int16_t i0, int16_t i1 = 0, int16_t i2 = 0);
+uint16_t matrix_release(Matrix& record);
+std::optional<MatrixPlace> matrix_element_address(Matrix& record, int16_t i0, int16_t i1 = 0,
+                                                  int16_t i2 = 0);
+
+// DOS memory services for the matrices. A block's segment, or 0 with the DOS
+// error number in matrix_error(); a count of 0 gives 0 and sets nothing.
+uint16_t memory_allocate_paragraphs(uint16_t paragraphs);
+// 1 when freed, else 0 with the DOS error number in matrix_error().
+int16_t memory_free_block(uint16_t segment);
+// Cuts the program's own block down to the top of its stack (DOS hands a
+// program all free memory when it loads it). 0, or the DOS error number.
+uint16_t memory_trim_program_block();
+
+}  // namespace movilex

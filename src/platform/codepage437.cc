@@ -1,0 +1,109 @@
+#include "platform/codepage437.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace movilex {
+namespace {
+
+// What the adapter shows for the codes that are controls elsewhere: 1 to 31,
+// with 0 as a blank.
+constexpr char32_t LOW_SYMBOLS[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 0x00
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 0x08
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 0x10
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 0x18
+};
+
+constexpr char32_t HOUSE = 0x2302;  // what 127 shows
+
+constexpr char32_t HIGH[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 0x80
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 0x88
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 0x90
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 0x98
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // 0xA0
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // 0xA8
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // 0xB0
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // 0xB8
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // 0xC0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // 0xC8
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // 0xD0
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // 0xD8
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // 0xE0
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // 0xE8
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // 0xF0
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // 0xF8
+};
+
+// Look-alikes that people type for the Greek and mathematical characters,
+// which the table above gives under another code point.
+constexpr std::pair<char32_t, uint8_t> ALSO[] = {
+    {0x03B2, 0xE1},  // Greek beta, drawn as sharp s
+    {0x03BC, 0xE6},  // Greek mu, the micro sign
+    {0x2126, 0xEA},  // ohm sign
+    {0x2211, 0xE4},  // n-ary sum
+    {0x2205, 0xED},  // empty set
+    {0x2208, 0xEE},  // element of
+};
+
+using Reverse = std::array<std::pair<char32_t, uint8_t>, 32 + 128 + std::size(ALSO)>;
+
+consteval Reverse build_reverse() {
+  Reverse r{};
+  size_t n = 0;
+  // 0 is left out: its blank is the ordinary space, 32.
+  for (int c = 1; c < 32; ++c) r[n++] = {LOW_SYMBOLS[c], static_cast<uint8_t>(c)};
+  r[n++] = {HOUSE, 127};
+  for (int c = 0; c < 128; ++c) r[n++] = {HIGH[c], static_cast<uint8_t>(0x80 + c)};
+  for (const auto& a : ALSO) r[n++] = a;
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+constexpr Reverse REVERSE = build_reverse();
+
+}  // namespace
+
+char32_t cp437_to_unicode(uint8_t c) {
+  if (c < 32) return LOW_SYMBOLS[c];
+  if (c == 127) return HOUSE;
+  if (c < 128) return c;
+  return HIGH[c - 128];
+}
+
+std::string utf8(char32_t code_point) {
+  // Surrogates and values past the last plane are not characters.
+  if ((code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF) {
+    code_point = 0xFFFD;
+  }
+  std::string out;
+  auto byte = [&out](char32_t v) { out.push_back(static_cast<char>(v)); };
+  if (code_point < 0x80) {
+    byte(code_point);
+  } else if (code_point < 0x800) {
+    byte(0xC0 | (code_point >> 6));
+    byte(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    byte(0xE0 | (code_point >> 12));
+    byte(0x80 | ((code_point >> 6) & 0x3F));
+    byte(0x80 | (code_point & 0x3F));
+  } else {
+    byte(0xF0 | (code_point >> 18));
+    byte(0x80 | ((code_point >> 12) & 0x3F));
+    byte(0x80 | ((code_point >> 6) & 0x3F));
+    byte(0x80 | (code_point & 0x3F));
+  }
+  return out;
+}
+
+std::optional<uint8_t> unicode_to_cp437(char32_t code_point) {
+  if (code_point < 128) return static_cast<uint8_t>(code_point);
+  auto it = std::lower_bound(REVERSE.begin(), REVERSE.end(), code_point,
+                             [](const auto& entry, char32_t cp) { return entry.first < cp; });
+  if (it == REVERSE.end() || it->first != code_point) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace movilex

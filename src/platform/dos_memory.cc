@@ -1,0 +1,124 @@
+#include "platform/dos_memory.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "platform/machine.h"
+
+namespace movilex {
+
+namespace {
+
+constexpr uint32_t PARAGRAPH_BYTES = 16;
+
+// As in DOS, every block is preceded by a one-paragraph control block, so a
+// block of n paragraphs takes n + 1 from the pool and a block of 0
+// paragraphs still has an address of its own.
+uint32_t header_of(const MemoryBlock& b) { return uint32_t(b.segment) - 1; }
+uint32_t end_of(const MemoryBlock& b) { return uint32_t(b.segment) + b.paragraphs; }
+
+// A run of free paragraphs, and the place in the block list where a block
+// made from it belongs.
+struct FreeRun {
+  uint32_t start = 0;
+  uint32_t length = 0;
+  size_t insert_at = 0;
+};
+
+std::vector<FreeRun> free_runs(const DosMemoryState& mem) {
+  std::vector<FreeRun> runs;
+  uint32_t cursor = mem.first_segment;
+  for (size_t i = 0; i <= mem.blocks.size(); ++i) {
+    uint32_t next = i < mem.blocks.size() ? header_of(mem.blocks[i]) : mem.end_segment;
+    if (next > cursor) runs.push_back(FreeRun{cursor, next - cursor, i});
+    if (i < mem.blocks.size()) cursor = std::max(cursor, end_of(mem.blocks[i]));
+  }
+  return runs;
+}
+
+// What DOS reports as the largest block it could hand out: the longest free
+// run less its control paragraph.
+uint16_t largest_free(const std::vector<FreeRun>& runs) {
+  uint32_t largest = 0;
+  for (const FreeRun& r : runs) largest = std::max(largest, r.length - 1);
+  return uint16_t(std::min<uint32_t>(largest, 0xFFFF));
+}
+
+std::vector<MemoryBlock>::iterator find_block(DosMemoryState& mem, uint16_t segment) {
+  return std::find_if(mem.blocks.begin(), mem.blocks.end(),
+                      [segment](const MemoryBlock& b) { return b.segment == segment; });
+}
+
+}  // namespace
+
+DosMemoryResult dos_allocate(Machine& m, uint16_t paragraphs) {
+  DosMemoryState& mem = m.memory;
+  std::vector<FreeRun> runs = free_runs(mem);
+  for (const FreeRun& r : runs) {
+    if (r.length >= uint32_t(paragraphs) + 1) {
+      MemoryBlock block{uint16_t(r.start + 1), paragraphs};
+      mem.blocks.insert(mem.blocks.begin() + std::ptrdiff_t(r.insert_at), block);
+      return DosMemoryResult{block.segment, 0, 0};
+    }
+  }
+  return DosMemoryResult{0, DOS_ERROR_INSUFFICIENT_MEMORY, largest_free(runs)};
+}
+
+uint16_t dos_free(Machine& m, uint16_t segment) {
+  auto it = find_block(m.memory, segment);
+  if (it == m.memory.blocks.end()) return DOS_ERROR_INVALID_BLOCK;
+  m.memory.blocks.erase(it);
+  return 0;
+}
+
+DosMemoryResult dos_resize(Machine& m, uint16_t segment, uint16_t paragraphs) {
+  DosMemoryState& mem = m.memory;
+  auto it = find_block(mem, segment);
+  if (it == mem.blocks.end()) return DosMemoryResult{0, DOS_ERROR_INVALID_BLOCK, 0};
+  auto next = it + 1;
+  uint32_t limit = (next != mem.blocks.end() ? header_of(*next) : mem.end_segment) - segment;
+  if (paragraphs > limit) {
+    return DosMemoryResult{0, DOS_ERROR_INSUFFICIENT_MEMORY,
+                           uint16_t(std::min<uint32_t>(limit, 0xFFFF))};
+  }
+  it->paragraphs = paragraphs;
+  return DosMemoryResult{segment, 0, 0};
+}
+
+bool dos_load_program(Machine& m, uint16_t needed_paragraphs, uint16_t stack_paragraph,
+                      uint16_t stack_top_offset) {
+  DosMemoryState& mem = m.memory;
+  // Loading again replaces the program loaded before.
+  if (mem.program_segment_prefix != 0) dos_free(m, mem.program_segment_prefix);
+  mem.program_segment_prefix = 0;
+  mem.stack_segment = 0;
+  mem.stack_top = 0;
+
+  // DOS puts the program into the largest free block and gives it all of it.
+  std::vector<FreeRun> runs = free_runs(mem);
+  auto largest = std::max_element(runs.begin(), runs.end(), [](const FreeRun& a, const FreeRun& b) {
+    return a.length < b.length;
+  });
+  if (largest == runs.end() || largest->length - 1 < needed_paragraphs) return false;
+  uint32_t paragraphs = std::min<uint32_t>(largest->length - 1, 0xFFFF);
+  MemoryBlock block{uint16_t(largest->start + 1), uint16_t(paragraphs)};
+  mem.blocks.insert(mem.blocks.begin() + std::ptrdiff_t(largest->insert_at), block);
+  mem.program_segment_prefix = block.segment;
+  mem.stack_segment = uint16_t(block.segment + stack_paragraph);
+  mem.stack_top = stack_top_offset;
+  return true;
+}
+
+uint8_t* dos_memory_at(Machine& m, uint16_t segment, uint16_t offset, uint32_t length) {
+  DosMemoryState& mem = m.memory;
+  uint32_t begin = uint32_t(mem.first_segment) * PARAGRAPH_BYTES;
+  uint32_t end = uint32_t(mem.end_segment) * PARAGRAPH_BYTES;
+  uint32_t address = uint32_t(segment) * PARAGRAPH_BYTES + offset;
+  if (end <= begin || address < begin || address > end || length > end - address) return nullptr;
+  // The bytes are made only when first reached, so that a run that never
+  // asks for a block costs nothing for them.
+  if (mem.ram.size() < end - begin) mem.ram.resize(end - begin, 0);
+  return mem.ram.data() + (address - begin);
+}
+
+}  // namespace movilex

@@ -1,0 +1,166 @@
+#include "shell/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/console.h"
+#include "support/session.h"
+
+namespace movilex {
+namespace {
+
+using testing::Session;
+
+// Three points on a line, as the data file writer leaves them.
+constexpr char LINE_FILE[] =
+    "3 \r\n0.000000 1.000000E0\r\n1.000000 3.000000E0\r\n2.000000 5.000000E0\r\n";
+
+// Starts the program with LINE_FILE read into Array #1 from Menu #1; the
+// program then waits in Menu #2.
+void read_line_file(Session& s) {
+  s.write_file("line.dat", LINE_FILE);
+  s.type("F2 \"line.dat\" Enter");
+}
+
+TEST(MainLoop, F10EndsWithABlankScreenAndTheCursorWhereTheMenuLeftIt) {
+  Session s;
+  s.type("F10");
+  EXPECT_EQ(s.run_program(), 0);
+  for (int r = 0; r < 25; ++r) EXPECT_EQ(s.row_text(r), std::string(80, ' ')) << r;
+  EXPECT_EQ(s.cursor_row(), 18);
+  EXPECT_EQ(s.cursor_col(), 52);
+  EXPECT_TRUE(s.cursor_visible());
+}
+
+TEST(MainLoop, RefusedKeysSoundOneToneAndShowTheSameMenu) {
+  Session s;
+  s.type("x Alt+Q F5");
+  s.check([&] {
+    EXPECT_EQ(s.take_error_tones(), 3);
+    EXPECT_EQ(s.text_at(7, 33, 14), " M E N U   #1 ");
+  });
+  s.type("F1 q");  // New Data menu: q is refused there
+  s.check([&] {
+    EXPECT_EQ(s.take_error_tones(), 1);
+    EXPECT_EQ(s.text_at(3, 30, 19), "Enter New Data Menu");
+  });
+  s.type("F10");  // back to Menu #1
+  s.check([&] { EXPECT_EQ(s.text_at(7, 33, 14), " M E N U   #1 "); });
+  s.type("F10");
+  EXPECT_EQ(s.run_program(), 0);
+}
+
+TEST(MainLoop, MenuTwoShowsTheStatusOfBothArrays) {
+  Session s;
+  read_line_file(s);
+  s.check([&] {
+    EXPECT_EQ(s.text_at(3, 27, 25), "Operating Level - Menu #2");
+    EXPECT_EQ(s.text_at(24, 9, 10), "Array 1 = ");
+    EXPECT_EQ(s.attr_at(24, 9), 0x0F);
+    EXPECT_EQ(s.text_at(24, 20, 8), "New Data");
+    EXPECT_EQ(s.attr_at(24, 20), 0x0E);
+    EXPECT_EQ(s.text_at(24, 49, 11), " Array 2 = ");
+    EXPECT_EQ(s.text_at(24, 60, 9), " Empty   ");
+  });
+  // A refused key clears the status line before it is refused.
+  s.type("z");
+  s.check([&] { EXPECT_EQ(s.take_error_tones(), 2); });  // the reader's and the refusal
+  // Spline: Cubic Fit is one wider than the other words.
+  s.type("i \"2\" Enter m");
+  s.check([&] {
+    EXPECT_EQ(s.text_at(24, 60, 10), "Cubic Fit ");
+    EXPECT_EQ(s.attr_at(24, 68), 0x0E);
+  });
+  s.type("f \"1\" Enter m");
+  s.check([&] { EXPECT_EQ(s.text_at(24, 60, 10), "Poly Fit  "); });
+  s.type("a \"line.dat\" Enter");
+  s.check([&] { EXPECT_EQ(s.text_at(24, 60, 10), "New Data  "); });
+  EXPECT_FALSE(s.run_program());
+}
+
+TEST(MainLoop, EvaluationLevelRefusalsAndTwoPartKeys) {
+  Session s;
+  read_line_file(s);
+  s.type("f \"1\" Enter");
+  s.check([&] {
+    EXPECT_EQ(s.text_at(24, 1, 15), " < Curve fit > ");
+    s.take_error_tones();
+  });
+  s.type("x");  // refused: its own tone and the tone of the bar
+  s.check([&] { EXPECT_EQ(s.take_error_tones(), 2); });
+  s.type("i");  // Interpolate is refused after a fit
+  s.check([&] { EXPECT_EQ(s.take_error_tones(), 2); });
+  // Down arrives as 0 (refused) and then its scan code 50h, "P": the plot.
+  s.type("Down");
+  s.check([&] {
+    EXPECT_EQ(s.take_error_tones(), 2);
+    EXPECT_EQ(s.text_at(3, 29, 21), "Screen Plotter Module");
+  });
+  EXPECT_FALSE(s.run_program());
+}
+
+TEST(MainLoop, RefusedDplotAndReviewSoundOnlyTheBarTone) {
+  Session s;
+  read_line_file(s);
+  s.type("i \"2\" Enter");
+  s.check([&] {
+    EXPECT_EQ(s.text_at(24, 1, 23), "    < Interpolation >  ");
+    s.take_error_tones();
+  });
+  s.type("d");
+  s.check([&] { EXPECT_EQ(s.take_error_tones(), 1); });
+  s.type("r");
+  s.check([&] { EXPECT_EQ(s.take_error_tones(), 1); });
+  s.type("e");
+  s.check([&] { EXPECT_EQ(s.take_error_tones(), 2); });
+  s.type("q");
+  s.check([&] { EXPECT_EQ(s.text_at(7, 33, 14), " M E N U   #1 "); });
+  EXPECT_FALSE(s.run_program());
+}
+
+TEST(MainLoop, FitAndSplineAreRefusedWithoutEnoughPoints) {
+  // One point: no spline (fewer than 2); the fit takes degree 0 only.
+  Session s;
+  s.write_file("one.dat", "1 \r\n2.000000 4.000000E0\r\n");
+  s.type("F2 \"one.dat\" Enter");
+  s.check([&] { s.take_error_tones(); });
+  s.type("i");
+  s.check([&] {
+    EXPECT_EQ(s.take_error_tones(), 1);
+    EXPECT_EQ(s.text_at(7, 33, 14), " M E N U   #2 ");
+  });
+  s.type("f \"1\" Enter");
+  s.check([&] { EXPECT_EQ(s.text_at(24, 16, 32), "                Value out of ran"); });
+  s.type("\"0\" Enter");
+  s.check([&] { EXPECT_EQ(s.text_at(24, 1, 15), " < Curve fit > "); });
+  EXPECT_FALSE(s.run_program());
+}
+
+TEST(MainLoop, SplineOfFallingXIsRefusedWithAReason) {
+  Session s;
+  s.write_file("down.dat", "3 \r\n3.0 1.0\r\n2.0 2.0\r\n1.0 3.0\r\n");
+  s.type("F2 \"down.dat\" Enter i");
+  s.check([&] {
+    EXPECT_EQ(s.text_at(7, 33, 14), " M E N U   #2 ");
+    EXPECT_NE(s.row_text(23).find("increase"), std::string::npos);
+  });
+  EXPECT_FALSE(s.run_program());
+}
+
+TEST(MainLoop, QuittingToMenuOneClearsBothArrays) {
+  Session s;
+  read_line_file(s);
+  s.type("q F1 F2 \"1\" Enter \"0\" Enter \"0\" Enter \"-1\" Enter \"1\" Enter \"1\" Enter");
+  s.check([&] {
+    // The user polynomial reaches the curve-fit bar; Array #2 is empty.
+    EXPECT_EQ(s.text_at(24, 1, 15), " < Curve fit > ");
+  });
+  s.type("m");
+  s.check([&] {
+    EXPECT_EQ(s.text_at(24, 20, 8), "User Fn ");
+    EXPECT_EQ(s.text_at(24, 60, 8), " Empty  ");
+  });
+  EXPECT_FALSE(s.run_program());
+}
+
+}  // namespace
+}  // namespace movilex

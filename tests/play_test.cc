@@ -1,0 +1,114 @@
+// The movilex binary driven by key scripts: the dumps, the trace and the ways
+// a run ends.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PlayRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/movilex-play-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs movilex with the script; gives back the exit status.
+  int play(const std::string& script, const std::string& options = "") {
+    write("script.txt", script);
+    const std::string command = "cd " + dir_.string() + " && " MOVILEX_BINARY " --play script.txt " +
+                                options + " >stdout.txt 2>stderr.txt";
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string line(const std::string& text, int n) {
+    std::istringstream in(text);
+    std::string l;
+    for (int i = 0; i <= n && std::getline(in, l); ++i) {
+    }
+    return l;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(PlayRun, ShotWritesFiveFilesOfMenuOne) {
+  EXPECT_EQ(play("shot menu F10", "--clock \"1987-03-05 09:07:09\" --trace trace.txt"), 0);
+  const std::string text = read("menu.txt");
+  EXPECT_EQ(line(text, 0), "                         * * *   M O V I L E X   * * *                          ");
+  EXPECT_EQ(line(text, 2).substr(5, 8), " 3-05-87");
+  EXPECT_EQ(line(text, 2).substr(65, 8), " 9:07:09");
+  EXPECT_EQ(line(text, 4).substr(2, 3 * 3), "═══");
+  EXPECT_EQ(line(text, 18).substr(24, 28), "What's your pleasure........");
+  const std::string attr = read("menu.attr");
+  EXPECT_EQ(line(attr, 18).substr(48, 2), "0C");
+  EXPECT_EQ(line(attr, 18).substr(0, 2), "07");
+  EXPECT_EQ(line(attr, 18).size(), 160u);
+  EXPECT_EQ(read("menu.state"), "mode 3\ncolumns 80\ncursor 18 52\ncursor_visible 0\n");
+  const std::string vram = read("menu.vram");
+  ASSERT_EQ(vram.size(), 16384u);
+  EXPECT_EQ(vram[(18 * 80 + 24) * 2], 'W');
+  EXPECT_EQ(vram[(18 * 80 + 24) * 2 + 1], 0x0C);
+  const std::string png = read("menu.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  EXPECT_EQ(read("trace.txt"), "key F10\nexit 0\n");
+}
+
+TEST_F(PlayRun, ScriptUsedUpEndsWithStatusZeroAndSaysSo) {
+  EXPECT_EQ(play("x", "--trace trace.txt"), 0);
+  EXPECT_NE(read("stderr.txt").find("script"), std::string::npos);
+  EXPECT_EQ(read("trace.txt"), "key x\ntone 800 5\nexit 0\n");
+}
+
+TEST_F(PlayRun, CtrlCBreaksOffWithStatus130) {
+  EXPECT_EQ(play("F1 Ctrl+C", "--trace trace.txt"), 130);
+  EXPECT_EQ(read("trace.txt"), "key F1\nkey Ctrl+C\nexit 130\n");
+}
+
+TEST_F(PlayRun, TheDirectoryListingRunsTheCommandInterpreter) {
+  fs::create_directory(dir_ / "b");
+  write("b/DATA.DAT", "0 \r\n");
+  EXPECT_EQ(play("F3 \"2\" Enter shot dir", "--trace trace.txt --drive B=b"), 0);
+  EXPECT_NE(read("trace.txt").find("run a:command.com /cdir b:/w\n"), std::string::npos);
+  EXPECT_NE(read("dir.txt").find("DATA"), std::string::npos);
+}
+
+TEST_F(PlayRun, BadCommandLinesAndScriptsAreRefused) {
+  EXPECT_EQ(play("F10", "--clock yesterday"), 2);
+  EXPECT_NE(read("stderr.txt").find("--clock"), std::string::npos);
+  EXPECT_EQ(play("F10 NoSuchKey"), 2);
+  EXPECT_NE(read("stderr.txt").find("NoSuchKey"), std::string::npos);
+  EXPECT_EQ(play("F10", "--drive Q=."), 2);
+}
+
+TEST_F(PlayRun, HelpAndVersion) {
+  const std::string help = "cd " + dir_.string() + " && " MOVILEX_BINARY " --help >out.txt";
+  EXPECT_EQ(std::system(help.c_str()), 0);
+  EXPECT_NE(read("out.txt").find("--play SCRIPT"), std::string::npos);
+  const std::string version = "cd " + dir_.string() + " && " MOVILEX_BINARY " --version >out.txt";
+  EXPECT_EQ(std::system(version.c_str()), 0);
+  EXPECT_NE(read("out.txt").find("movilex"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// The real binary in a real terminal: tmux, 80x25, a private server.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string output_of(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  std::array<char, 4096> buffer;
+  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), p)) out.append(buffer.data(), n);
+  pclose(p);
+  return out;
+}
+
+class Tmux {
+ public:
+  Tmux() : socket_("movilex-test-" + std::to_string(getpid())) {}
+  ~Tmux() { output_of(tmux("kill-server") + " 2>/dev/null"); }
+
+  std::string tmux(const std::string& args) const {
+    return "tmux -L " + socket_ + " -f /dev/null " + args;
+  }
+  std::string screen() const { return output_of(tmux("capture-pane -p -t t")); }
+
+  // Waits until the pane shows `marker`.
+  bool wait_for(const std::string& marker, int seconds = 20) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (screen().find(marker) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+ private:
+  std::string socket_;
+};
+
+TEST(TerminalSession, StartsAtMenuOneAndF10RestoresTheTerminal) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  Tmux t;
+  const std::string status_file = "/tmp/movilex-tmux-status-" + std::to_string(getpid());
+  std::remove(status_file.c_str());
+  const std::string start = t.tmux(
+      "new-session -d -s t -x 80 -y 25 \"env LANG=C.UTF-8 LC_ALL=C.UTF-8 SDL_AUDIODRIVER=dummy "
+      "sh -c '" MOVILEX_BINARY "; echo status=\\$? >" + status_file + "; echo DONE; sleep 30'\"");
+  ASSERT_EQ(std::system(start.c_str()), 0);
+  ASSERT_TRUE(t.wait_for("What's your pleasure")) << t.screen();
+  const std::string menu = t.screen();
+  EXPECT_NE(menu.find("M O V I L E X"), std::string::npos);
+  EXPECT_NE(menu.find("F10 "), std::string::npos);
+  EXPECT_NE(menu.find("═══════"), std::string::npos);
+
+  std::system(t.tmux("send-keys -t t F10").c_str());
+  ASSERT_TRUE(t.wait_for("DONE")) << t.screen();
+  EXPECT_NE(output_of("cat " + status_file).find("status=0"), std::string::npos);
+  // The program's screen is gone: the shell's own output shows on a normal screen.
+  EXPECT_EQ(t.screen().find("What's your pleasure"), std::string::npos);
+  const std::string alternate = output_of(t.tmux("display -p -t t '#{alternate_on}'"));
+  EXPECT_EQ(alternate, "0\n");
+  std::remove(status_file.c_str());
+}
+
+}  // namespace
