@@ -14,40 +14,78 @@ constexpr uint16_t PARAGRAPHS_PER_64K = 4096;
 // The most a 16-bit paragraph count can ask DOS for.
 constexpr uint64_t LARGEST_BLOCK_BYTES = uint64_t(0xFFFF) * 16;
 
-// The library's static data.
-struct MatrixStatics {
-  uint16_t error = 0;
-  bool program_block_trimmed = false;  // set once DOS has accepted the cut
-  Matrix fit_normal{MATRIX_DOUBLE, 0, 0, {512, 15, 0}};
-  Matrix fit_power{MATRIX_DOUBLE, 0, 0, {512, 15, 0}};
-};
-
-MatrixStatics& statics() { return machine().program_data<MatrixStatics>(); }
-
 uint16_t paragraphs_of(const Matrix& record) {
   return uint16_t(((record.size - 1) >> 4) + 1);
 }
 
+// One index against its extent: compared as unsigned, so that a negative
+// index is out of range too.
+bool index_within(uint16_t& error, int16_t index, uint16_t extent, uint32_t stride,
+                  uint32_t& offset) {
+  if (uint16_t(index) >= extent) {
+    error = MATRIX_BAD_INDEX;
+    return false;
+  }
+  offset += uint32_t(uint16_t(index)) * stride;
+  return true;
+}
+
+// The place of an element as a byte offset from the block's start, or false
+// (with the error set) where there is none. Only `rank` indices are read.
+bool element_offset(uint16_t& error, const Matrix& record, int16_t i0, int16_t i1, int16_t i2,
+                    uint32_t& bytes) {
+  if (record.block == 0) {
+    error = MATRIX_NO_BLOCK;
+    return false;
+  }
+  uint32_t offset = 0;
+  if (record.rank >= 1 && !index_within(error, i0, record.extent[0], record.stride[0], offset)) {
+    return false;
+  }
+  if (record.rank >= 2 && !index_within(error, i1, record.extent[1], record.stride[1], offset)) {
+    return false;
+  }
+  if (record.rank >= 3 && !index_within(error, i2, record.extent[2], record.stride[2], offset)) {
+    return false;
+  }
+  bytes = offset << (record.kind & 0x0F);
+  return true;
+}
+
+// A 20-bit address, as the 8086 forms it, normalised so that the offset
+// stays below one paragraph.
+MatrixPlace place_of(const Matrix& record, uint32_t bytes) {
+  const uint32_t address = ((uint32_t(record.block) << 4) + bytes) & 0xFFFFF;
+  return MatrixPlace{uint16_t(address >> 4), uint16_t(address & 0x0F)};
+}
+
 // The bytes of one element, or null (with the error set) where there is no
 // element to reach.
-uint8_t* element_bytes(Matrix& record, int16_t i0, int16_t i1, int16_t i2, uint32_t length) {
-  std::optional<MatrixPlace> place = matrix_element_address(record, i0, i1, i2);
-  if (!place) return nullptr;
-  uint8_t* bytes = dos_memory_at(machine(), place->segment, place->offset, length);
+uint8_t* element_bytes(uint16_t& error, const Matrix& record, int16_t i0, int16_t i1,
+                       int16_t i2) {
+  uint32_t offset;
+  if (!element_offset(error, record, i0, i1, i2, offset)) return nullptr;
+  const MatrixPlace place = place_of(record, offset);
+  uint8_t* bytes =
+      dos_memory_at(machine(), place.segment, place.offset, 1u << (record.kind & 0x0F));
   // Only a kind with an odd element size can reach past the pool.
-  if (!bytes) statics().error = MATRIX_BAD_INDEX;
+  if (!bytes) error = MATRIX_BAD_INDEX;
   return bytes;
 }
 
 }  // namespace
 
-uint16_t& matrix_error() { return statics().error; }
-Matrix& fit_normal_matrix() { return statics().fit_normal; }
-Matrix& fit_power_matrix() { return statics().fit_power; }
+MatrixLibrary& matrix_library() { return machine().program_data<MatrixLibrary>(); }
+uint16_t& matrix_error() { return matrix_library().error; }
+Matrix& fit_normal_matrix() { return matrix_library().fit_normal; }
+Matrix& fit_power_matrix() { return matrix_library().fit_power; }
 
 uint16_t matrix_allocate(Matrix& record) {
   uint16_t& error = matrix_error();
-  record.rank = record.extent[2] != 0 ? 3 : record.extent[1] != 0 ? 2 : record.extent[0] != 0 ? 1 : 0;
+  record.rank = record.extent[2] != 0   ? 3
+                : record.extent[1] != 0 ? 2
+                : record.extent[0] != 0 ? 1
+                                        : 0;
   if (record.rank == 0) return error = MATRIX_NO_SHAPE;
 
   // The running product is kept wide so that a shape no block could hold is
@@ -59,7 +97,7 @@ uint16_t matrix_allocate(Matrix& record) {
   }
   // A zero extent before a non-zero one leaves no elements at all.
   if (count == 0) return error = MATRIX_NO_SHAPE;
-  uint64_t bytes = count << (record.kind & 0x0F);
+  const uint64_t bytes = count << (record.kind & 0x0F);
   if (bytes > LARGEST_BLOCK_BYTES) return error = DOS_ERROR_INSUFFICIENT_MEMORY;
   record.size = uint32_t(bytes);
 
@@ -82,7 +120,7 @@ uint16_t matrix_clear(Matrix& record) {
     remaining = uint16_t(remaining - PARAGRAPHS_PER_64K);
   }
   if (remaining > 0) {
-    uint32_t length = uint32_t(remaining) * 16;
+    const uint32_t length = uint32_t(remaining) * 16;
     if (uint8_t* bytes = dos_memory_at(m, segment, 0, length)) std::memset(bytes, 0, length);
   }
   return error;
@@ -90,32 +128,16 @@ uint16_t matrix_clear(Matrix& record) {
 
 std::optional<MatrixPlace> matrix_element_address(Matrix& record, int16_t i0, int16_t i1,
                                                   int16_t i2) {
-  if (record.block == 0) {
-    matrix_error() = MATRIX_NO_BLOCK;
-    return std::nullopt;
-  }
-  const int16_t index[3] = {i0, i1, i2};
-  uint32_t offset = 0;
-  for (int d = 0; d < record.rank && d < 3; ++d) {
-    uint16_t i = uint16_t(index[d]);
-    if (i >= record.extent[d]) {
-      matrix_error() = MATRIX_BAD_INDEX;
-      return std::nullopt;
-    }
-    offset += uint32_t(i) * record.stride[d];
-  }
-  uint32_t bytes = offset << (record.kind & 0x0F);
-  // A 20-bit address, as the 8086 forms it, normalised so that the offset
-  // stays below one paragraph.
-  uint32_t address = ((uint32_t(record.block) << 4) + bytes) & 0xFFFFF;
-  return MatrixPlace{uint16_t(address >> 4), uint16_t(address & 0x0F)};
+  uint32_t offset;
+  if (!element_offset(matrix_error(), record, i0, i1, i2, offset)) return std::nullopt;
+  return place_of(record, offset);
 }
 
-double matrix_get(Matrix& record, int16_t i0, int16_t i1, int16_t i2) {
-  uint16_t& error = matrix_error();
+double matrix_get(MatrixLibrary& library, Matrix& record, int16_t i0, int16_t i1, int16_t i2) {
+  uint16_t& error = library.error;
   if (error != 0) return 0.0;
   if (record.rank == 0 && matrix_allocate(record) != 0) return 0.0;
-  uint8_t* bytes = element_bytes(record, i0, i1, i2, 1u << (record.kind & 0x0F));
+  const uint8_t* bytes = element_bytes(error, record, i0, i1, i2);
   if (!bytes) return 0.0;
   switch (record.kind) {
     case MATRIX_FLOAT: {
@@ -134,15 +156,16 @@ double matrix_get(Matrix& record, int16_t i0, int16_t i1, int16_t i2) {
   }
 }
 
-uint16_t matrix_put(Matrix& record, double value, int16_t i0, int16_t i1, int16_t i2) {
-  uint16_t& error = matrix_error();
+uint16_t matrix_put(MatrixLibrary& library, Matrix& record, double value, int16_t i0, int16_t i1,
+                    int16_t i2) {
+  uint16_t& error = library.error;
   if (error != 0) return error;
   if (record.rank == 0 && matrix_allocate(record) != 0) return error;
-  uint8_t* bytes = element_bytes(record, i0, i1, i2, 1u << (record.kind & 0x0F));
+  uint8_t* bytes = element_bytes(error, record, i0, i1, i2);
   if (!bytes) return error;
   switch (record.kind) {
     case MATRIX_FLOAT: {
-      float single = to_single(value);
+      const float single = to_single(value);
       std::memcpy(bytes, &single, sizeof single);
       break;
     }
@@ -154,6 +177,14 @@ uint16_t matrix_put(Matrix& record, double value, int16_t i0, int16_t i1, int16_
       break;
   }
   return error;
+}
+
+double matrix_get(Matrix& record, int16_t i0, int16_t i1, int16_t i2) {
+  return matrix_get(matrix_library(), record, i0, i1, i2);
+}
+
+uint16_t matrix_put(Matrix& record, double value, int16_t i0, int16_t i1, int16_t i2) {
+  return matrix_put(matrix_library(), record, value, i0, i1, i2);
 }
 
 uint16_t matrix_release(Matrix& record) {
@@ -170,27 +201,27 @@ uint16_t matrix_release(Matrix& record) {
 }
 
 uint16_t memory_allocate_paragraphs(uint16_t paragraphs) {
-  MatrixStatics& s = statics();
+  MatrixLibrary& library = matrix_library();
   // DOS gave the program all free memory when it loaded it; nothing can be
   // had until that block is cut down, which is done once per run.
-  if (!s.program_block_trimmed) {
-    if (uint16_t refused = memory_trim_program_block()) {
-      s.error = refused;
+  if (!library.program_block_trimmed) {
+    if (const uint16_t refused = memory_trim_program_block()) {
+      library.error = refused;
       return 0;
     }
-    s.program_block_trimmed = true;
+    library.program_block_trimmed = true;
   }
   if (paragraphs == 0) return 0;
-  DosMemoryResult result = dos_allocate(machine(), paragraphs);
+  const DosMemoryResult result = dos_allocate(machine(), paragraphs);
   if (result.error != 0) {
-    s.error = result.error;
+    library.error = result.error;
     return 0;
   }
   return result.segment;
 }
 
 int16_t memory_free_block(uint16_t segment) {
-  if (uint16_t refused = dos_free(machine(), segment)) {
+  if (const uint16_t refused = dos_free(machine(), segment)) {
     matrix_error() = refused;
     return 0;
   }
@@ -200,7 +231,7 @@ int16_t memory_free_block(uint16_t segment) {
 uint16_t memory_trim_program_block() {
   Machine& m = machine();
   const DosMemoryState& mem = m.memory;
-  uint16_t paragraphs =
+  const uint16_t paragraphs =
       uint16_t((mem.stack_top >> 4) + mem.stack_segment + 1 - mem.program_segment_prefix);
   return dos_resize(m, mem.program_segment_prefix, paragraphs).error;
 }

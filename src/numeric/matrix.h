@@ -39,9 +39,17 @@ struct MatrixPlace {
   uint16_t offset = 0;
 };
 
-uint16_t& matrix_error();
+// The library's static data, kept in the machine.
+struct MatrixLibrary {
+  uint16_t error = 0;
+  bool program_block_trimmed = false;  // set once DOS has accepted the cut
+  // The fit's two working matrices: doubles, 512 by 15.
+  Matrix fit_normal{MATRIX_DOUBLE, 0, 0, {512, 15, 0}};
+  Matrix fit_power{MATRIX_DOUBLE, 0, 0, {512, 15, 0}};
+};
 
-// The fit's two working matrices: doubles, 512 by 15.
+MatrixLibrary& matrix_library();
+uint16_t& matrix_error();
 Matrix& fit_normal_matrix();
 Matrix& fit_power_matrix();
 
@@ -53,6 +61,12 @@ uint16_t matrix_clear(Matrix& record);
 // index is compared as unsigned, so a negative one is out of range.
 double matrix_get(Matrix& record, int16_t i0, int16_t i1 = 0, int16_t i2 = 0);
 uint16_t matrix_put(Matrix& record, double value, int16_t i0, int16_t i1 = 0, int16_t i2 = 0);
+// The same for loops over many elements, with the library's data found once
+// by the caller.
+double matrix_get(MatrixLibrary& library, Matrix& record, int16_t i0, int16_t i1 = 0,
+                  int16_t i2 = 0);
+uint16_t matrix_put(MatrixLibrary& library, Matrix& record, double value, int16_t i0,
+                    int16_t i1 = 0, int16_t i2 = 0);
 uint16_t matrix_release(Matrix& record);
 std::optional<MatrixPlace> matrix_element_address(Matrix& record, int16_t i0, int16_t i1 = 0,
                                                   int16_t i2 = 0);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 #include <system_error>
 
 #include "platform/dos_console.h"
@@ -139,21 +140,18 @@ uint16_t error_of_errno(int e, const std::filesystem::path& path) {
 // The print spooler is the system's `lpr`, found on the search path.
 bool spooler_available() {
   const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    std::size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string dir = dirs.substr(start, end - start);
-    if (dir.empty()) dir = ".";
-    std::string candidate = dir + "/lpr";
+  std::string_view dirs = path ? path : "/usr/bin:/bin";
+  for (;;) {
+    std::size_t end = dirs.find(':');
+    std::string_view dir = dirs.substr(0, end);
+    std::string candidate = dir.empty() ? std::string("./lpr") : std::string(dir) + "/lpr";
     struct stat st{};
     if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
         ::access(candidate.c_str(), X_OK) == 0)
       return true;
-    start = end + 1;
+    if (end == std::string_view::npos) return false;
+    dirs.remove_prefix(end + 1);
   }
-  return false;
 }
 
 }  // namespace

@@ -338,86 +338,87 @@ constexpr Arms BOX[] = {
     {0xDA, NONE, SINGLE, NONE, SINGLE},      // ┌
 };
 
-// A single line runs along row (or column) 3; a double line along 2 and 4,
-// either side of it, so that single and double arms meet in the middle.
-constexpr int MID = 3;
-constexpr int NEAR = 2;  // the top or left line of a pair
-constexpr int FAR = 4;   // the bottom or right line of a pair
-constexpr int LAST = 7;
+// Where the lines run. Upright lines are two pixels wide, like the strokes
+// of the letters: a single one on columns 3-4, a double one on 1-2 and 5-6.
+// Level lines are one row high: a single one on row 3, a double one on rows 2
+// and 4. A single arm thus meets a double line in the middle of its pair.
+struct Band {
+  int first, last;
+};
+constexpr Band COLUMN_SINGLE{3, 4}, COLUMN_NEAR{1, 2}, COLUMN_FAR{5, 6};
+constexpr Band ROW_SINGLE{3, 3}, ROW_NEAR{2, 2}, ROW_FAR{4, 4};
+constexpr int EDGE = 7;
 
-constexpr void lit_row(Glyph& g, int row, int from, int to) {
-  for (int x = from; x <= to; ++x) g[row] |= static_cast<uint8_t>(0x80 >> x);
-}
-
-constexpr void lit_column(Glyph& g, int column, int from, int to) {
-  for (int y = from; y <= to; ++y) g[y] |= static_cast<uint8_t>(0x80 >> column);
-}
-
-constexpr Glyph transposed(const Glyph& g) {
-  Glyph t{};
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x)
-      if (g[y] & (0x80 >> x)) t[x] |= static_cast<uint8_t>(0x80 >> y);
-  return t;
-}
-
-// A pair of double lines that meet: each of the four lines is a wall that
-// runs unbroken where no arm leaves through it, and stops at the crossing
-// line where one does, so that the corners and tees have closed outlines.
-constexpr Glyph double_crossing(const Arms& a) {
-  Glyph g{};
-  auto wall = [&g](bool level, int at, bool opening, bool before, bool after, bool side_a,
-                   bool side_b) {
-    auto draw = level ? lit_row : lit_column;
-    if (!opening) {
-      draw(g, at, side_a ? 0 : NEAR, side_b ? LAST : FAR);
-    } else {
-      if (before) draw(g, at, 0, NEAR);
-      if (after) draw(g, at, FAR, LAST);
-    }
-  };
-  bool up = a.up != NONE, down = a.down != NONE, left = a.left != NONE, right = a.right != NONE;
-  wall(true, NEAR, up, left, right, left, right);
-  wall(true, FAR, down, left, right, left, right);
-  wall(false, NEAR, left, up, down, up, down);
-  wall(false, FAR, right, up, down, up, down);
-  return g;
-}
-
-// Double level lines with at most a single upright one: the upright passes
-// through when it goes both ways, stops at the first line it meets at a tee,
-// and reaches the far line at a corner.
-constexpr Glyph double_level(const Arms& a) {
-  Glyph g{};
-  for (int row : {NEAR, FAR}) {
-    if (a.left != NONE) lit_row(g, row, 0, MID);
-    if (a.right != NONE) lit_row(g, row, MID, LAST);
-  }
-  bool tee = a.left != NONE && a.right != NONE;
-  if (a.up != NONE && a.down != NONE) {
-    lit_column(g, MID, 0, LAST);
-  } else if (a.up != NONE) {
-    lit_column(g, MID, 0, tee ? NEAR : FAR);
-  } else if (a.down != NONE) {
-    lit_column(g, MID, tee ? FAR : NEAR, LAST);
-  }
-  return g;
+constexpr void fill(Glyph& g, Band columns, Band rows) {
+  for (int y = rows.first; y <= rows.last; ++y)
+    for (int x = columns.first; x <= columns.last; ++x) g[y] |= static_cast<uint8_t>(0x80 >> x);
 }
 
 constexpr Glyph box_glyph(const Arms& a) {
-  bool level_double = a.left == DOUBLE || a.right == DOUBLE;
-  bool upright_double = a.up == DOUBLE || a.down == DOUBLE;
-  if (level_double && upright_double) return double_crossing(a);
-  if (level_double) return double_level(a);
-  if (upright_double) {
-    // The same drawing turned about the diagonal.
-    return transposed(double_level({a.code, a.left, a.right, a.up, a.down}));
-  }
+  const bool up = a.up != NONE, down = a.down != NONE;
+  const bool left = a.left != NONE, right = a.right != NONE;
+  const bool level_double = a.left == DOUBLE || a.right == DOUBLE;
+  const bool upright_double = a.up == DOUBLE || a.down == DOUBLE;
   Glyph g{};
-  if (a.left != NONE) lit_row(g, MID, 0, MID);
-  if (a.right != NONE) lit_row(g, MID, MID, LAST);
-  if (a.up != NONE) lit_column(g, MID, 0, MID);
-  if (a.down != NONE) lit_column(g, MID, MID, LAST);
+  if (level_double && upright_double) {
+    // Each of the four lines is a wall that runs on where no arm leaves
+    // through it and breaks where one does, so corners and tees come out as
+    // closed outlines.
+    auto level_wall = [&](Band row, bool broken) {
+      if (!broken) {
+        fill(g, {left ? 0 : COLUMN_NEAR.first, right ? EDGE : COLUMN_FAR.last}, row);
+      } else {
+        if (left) fill(g, {0, COLUMN_NEAR.last}, row);
+        if (right) fill(g, {COLUMN_FAR.first, EDGE}, row);
+      }
+    };
+    auto upright_wall = [&](Band column, bool broken) {
+      if (!broken) {
+        fill(g, column, {up ? 0 : ROW_NEAR.first, down ? EDGE : ROW_FAR.last});
+      } else {
+        if (up) fill(g, column, {0, ROW_NEAR.last});
+        if (down) fill(g, column, {ROW_FAR.first, EDGE});
+      }
+    };
+    level_wall(ROW_NEAR, up);
+    level_wall(ROW_FAR, down);
+    upright_wall(COLUMN_NEAR, left);
+    upright_wall(COLUMN_FAR, right);
+  } else if (level_double) {
+    // A single upright passes through when it goes both ways, stops at the
+    // first line it meets at a tee and reaches the far one at a corner.
+    for (Band row : {ROW_NEAR, ROW_FAR}) {
+      if (left) fill(g, {0, COLUMN_SINGLE.last}, row);
+      if (right) fill(g, {COLUMN_SINGLE.first, EDGE}, row);
+    }
+    const bool tee = left && right;
+    if (up && down) {
+      fill(g, COLUMN_SINGLE, {0, EDGE});
+    } else if (up) {
+      fill(g, COLUMN_SINGLE, {0, tee ? ROW_NEAR.last : ROW_FAR.last});
+    } else if (down) {
+      fill(g, COLUMN_SINGLE, {tee ? ROW_FAR.first : ROW_NEAR.first, EDGE});
+    }
+  } else if (upright_double) {
+    // The same, turned a quarter.
+    for (Band column : {COLUMN_NEAR, COLUMN_FAR}) {
+      if (up) fill(g, column, {0, ROW_SINGLE.last});
+      if (down) fill(g, column, {ROW_SINGLE.first, EDGE});
+    }
+    const bool tee = up && down;
+    if (left && right) {
+      fill(g, {0, EDGE}, ROW_SINGLE);
+    } else if (left) {
+      fill(g, {0, tee ? COLUMN_NEAR.last : COLUMN_FAR.last}, ROW_SINGLE);
+    } else if (right) {
+      fill(g, {tee ? COLUMN_FAR.first : COLUMN_NEAR.first, EDGE}, ROW_SINGLE);
+    }
+  } else {
+    if (left) fill(g, {0, COLUMN_SINGLE.last}, ROW_SINGLE);
+    if (right) fill(g, {COLUMN_SINGLE.first, EDGE}, ROW_SINGLE);
+    if (up) fill(g, COLUMN_SINGLE, {0, ROW_SINGLE.last});
+    if (down) fill(g, COLUMN_SINGLE, {ROW_SINGLE.first, EDGE});
+  }
   return g;
 }
 
@@ -436,7 +437,8 @@ consteval bool strips_well_formed() {
   }
   return true;
 }
-static_assert(strips_well_formed(), "each strip row is eight cells of '#' and '.', blank-separated");
+static_assert(strips_well_formed(),
+              "each strip row is eight cells of '#' and '.', blank-separated");
 
 consteval Font build_font() {
   Font font{};
@@ -474,6 +476,8 @@ constexpr Font FONT = build_font();
 
 }  // namespace
 
-const Glyph& glyph(uint8_t character) { return FONT[character]; }
+const Glyph& glyph(uint8_t character) {
+  return FONT[character];
+}
 
 }  // namespace movilex

@@ -9,7 +9,13 @@ namespace {
 Machine* current_machine = nullptr;
 }
 
-Machine::Machine(Host& h, Clock c) : host(h), clock(c) {}
+Machine::Machine(Host& h, Clock c) : host(h), clock(c) {
+  // The PC comes up in 80-column colour text with a blank screen.
+  for (int i = 0; i < VIDEO_MEMORY_SIZE; i += 2) {
+    video.memory[i] = ' ';
+    video.memory[i + 1] = 0x07;
+  }
+}
 
 Machine& machine() { return *current_machine; }
 

@@ -53,11 +53,8 @@ void set_screen_mode(int16_t choice) {
       set_video_mode(6);
       s.columns = 80;
       break;
-    case 0:
-      set_video_mode(s.columns == 40 ? 0 : 2);
-      break;
-    default:
-      break;
+    case 0: set_video_mode(s.columns == 40 ? 0 : 2); break;
+    default: break;
   }
 }
 

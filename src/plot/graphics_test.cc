@@ -52,8 +52,8 @@ TEST(Graphics, PixelWritesOneByteOfDisplayMemory) {
       {1, 2, 3, 0x82, 0x2050, 0x04, 0x0C},
   };
   for (const PixelCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "mode " << c.choice << " pixel (" << c.x << ", " << c.y
-                                    << ") colour " << c.colour);
+    SCOPED_TRACE(::testing::Message() << "mode " << c.choice << " pixel (" << c.x << ", " << c.y
+                                      << ") colour " << c.colour);
     Session s;
     s.run([&] { set_screen_mode(c.choice); });
     s.machine().video.memory[c.offset] = c.before;
@@ -119,8 +119,8 @@ TEST(Graphics, LinesAreTheSameWhicheverEndComesFirst) {
   };
   for (const LineCase& c : cases) {
     for (bool reversed : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "(" << c.x1 << ", " << c.y1 << ") to (" << c.x2 << ", "
-                                      << c.y2 << ")" << (reversed ? " reversed" : ""));
+      SCOPED_TRACE(::testing::Message() << "(" << c.x1 << ", " << c.y1 << ") to (" << c.x2 << ", "
+                                        << c.y2 << ")" << (reversed ? " reversed" : ""));
       Session s;
       s.run([&] {
         set_screen_mode(2);
@@ -161,8 +161,9 @@ TEST(Graphics, BoxIsItsFourEdges) {
     set_screen_mode(2);
     draw_box(3, 2, 6, 4, 1);
   });
-  EXPECT_EQ(lit_pixels(s, 640), (PixelSet{{3, 2}, {4, 2}, {5, 2}, {6, 2}, {3, 3}, {6, 3},
-                                          {3, 4}, {4, 4}, {5, 4}, {6, 4}}));
+  EXPECT_EQ(
+      lit_pixels(s, 640),
+      (PixelSet{{3, 2}, {4, 2}, {5, 2}, {6, 2}, {3, 3}, {6, 3}, {3, 4}, {4, 4}, {5, 4}, {6, 4}}));
 }
 
 TEST(Graphics, ModesAndTheWayBackToEightyColumns) {

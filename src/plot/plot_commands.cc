@@ -61,14 +61,14 @@ void range_dialog(PlotRun& run) {
 
   if (key == 's') {
     // Taken as typed: nothing ties them to the data or to each other.
-    run.xmin = input_real("                Enter a new minimum X .......: ", 0, -RANGE_LIMIT,
-                          RANGE_LIMIT);
-    run.xmax = input_real("                Enter a new maximum X .......: ", 0, -RANGE_LIMIT,
-                          RANGE_LIMIT);
-    run.ymin = input_real("                Enter a new minimum Y .......: ", 0, -RANGE_LIMIT,
-                          RANGE_LIMIT);
-    run.ymax = input_real("                Enter a new maximum Y .......: ", 0, -RANGE_LIMIT,
-                          RANGE_LIMIT);
+    run.xmin =
+        input_real("                Enter a new minimum X .......: ", 0, -RANGE_LIMIT, RANGE_LIMIT);
+    run.xmax =
+        input_real("                Enter a new maximum X .......: ", 0, -RANGE_LIMIT, RANGE_LIMIT);
+    run.ymin =
+        input_real("                Enter a new minimum Y .......: ", 0, -RANGE_LIMIT, RANGE_LIMIT);
+    run.ymax =
+        input_real("                Enter a new maximum Y .......: ", 0, -RANGE_LIMIT, RANGE_LIMIT);
   } else if (key == 'z') {
     run.xmin = input_real("                Enter the X to start at .....: ", 0, run.xmin, run.xmax);
     run.xmax = input_real("                Enter the X to stop at ......: ", 0, run.xmin, run.xmax);
@@ -111,23 +111,16 @@ PlotCommand plot_command_bar(int16_t graphics_mode) {
       put_text_at(24, 1, "Redraw  -  Cursor  -  Quit  -  Grid ", 36, 9);
     }
     switch (read_plot_key()) {
-      case 'r':
-        leave_graphics();
-        return PlotCommand::REDRAW;
+      case 'r': leave_graphics(); return PlotCommand::REDRAW;
       case 'c':
         set_cursor(24, 2);
         clear_to_eol();
         run_cross_hair(graphics_mode);
         cursor_on();
         break;
-      case 'g':
-        draw_grid();
-        break;
-      case 'q':
-        leave_graphics();
-        return PlotCommand::QUIT;
-      default:
-        break;
+      case 'g': draw_grid(); break;
+      case 'q': leave_graphics(); return PlotCommand::QUIT;
+      default: break;
     }
   }
 }
@@ -161,6 +154,8 @@ void run_cross_hair(int16_t graphics_mode) {
     int new_x = x, new_y = y;
     switch (key) {
       case ' ':
+        // The cross goes with the read-out: the picture is left as it was.
+        draw_cross_hair(x, y, CROSS_HAIR_COLOUR, graphics_mode);
         set_cursor(23, 1);
         clear_to_eos();
         return;
@@ -180,15 +175,11 @@ void run_cross_hair(int16_t graphics_mode) {
         new_x = x + step;
         if (new_x > x_high) new_x = x_high;
         break;
-      case KEY_INS:
-        ++step;
-        continue;
+      case KEY_INS: ++step; continue;
       case KEY_DEL:
         if (step > 1) --step;
         continue;
-      default:
-        tone(800, 5);
-        continue;
+      default: tone(800, 5); continue;
     }
     // Even a move that the limit cancels erases, redraws and prints.
     draw_cross_hair(x, y, CROSS_HAIR_COLOUR, graphics_mode);

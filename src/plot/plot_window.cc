@@ -23,7 +23,9 @@ double hold(double v, double low, double high) {
 
 }  // namespace
 
-PlotWindow& plot_window() { return machine().program_data<PlotWindow>(); }
+PlotWindow& plot_window() {
+  return machine().program_data<PlotWindow>();
+}
 
 double column_minimum(const double* column, int16_t start, int16_t end) {
   double least = MINIMUM_START;

@@ -11,10 +11,10 @@ namespace movilex {
 // The frame and the scale of the drawing on the screen. One record for the
 // whole program; each run rewrites it before use.
 struct PlotWindow {
-  int16_t left = 0;    // x of the frame's left edge
-  int16_t width = 0;   // the right edge is at left + width
-  int16_t height = 0;  // y of the bottom edge; the top edge is at 0
-  double x_scale = 0.0;  // pixels per X unit
+  int16_t left = 0;       // x of the frame's left edge
+  int16_t width = 0;      // the right edge is at left + width
+  int16_t height = 0;     // y of the bottom edge; the top edge is at 0
+  double x_scale = 0.0;   // pixels per X unit
   double x_offset = 0.0;  // xmin * x_scale
   double y_scale = 0.0;
   double y_offset = 0.0;

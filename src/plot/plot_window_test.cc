@@ -70,12 +70,12 @@ TEST(PlotWindow, PointsOutsideTheWindowAreHeldOnTheFrame) {
     double x, y;
     int16_t px, py;
   } cases[] = {
-      {-5.0, -1.0, 96, 177}, {5.0, 1.0, 629, 0},   {0.0, 0.0, 362, 88},
+      {-5.0, -1.0, 96, 177}, {5.0, 1.0, 629, 0},      {0.0, 0.0, 362, 88},
       {huge, huge, 629, 0},  {-huge, -huge, 96, 177}, {inf, -inf, 629, 177},
       {-6.0, 0.0, 96, 88},   {nan, nan, 96, 0},  // not a number: the low edges
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
+    SCOPED_TRACE(::testing::Message() << "(" << c.x << ", " << c.y << ")");
     const Pixel p = map_point(w, c.x, c.y);
     EXPECT_EQ(p.x, c.px);
     EXPECT_EQ(p.y, c.py);

@@ -128,8 +128,13 @@ TEST(MainLoop, FitAndSplineAreRefusedWithoutEnoughPoints) {
     EXPECT_EQ(s.take_error_tones(), 1);
     EXPECT_EQ(s.text_at(7, 33, 14), " M E N U   #2 ");
   });
+  // The degree prompt's limit is 0: 1 is out of range. The complaint on row
+  // 24 scrolls the screen and the prompt is asked again over it.
   s.type("f \"1\" Enter");
-  s.check([&] { EXPECT_EQ(s.text_at(24, 16, 32), "                Value out of ran"); });
+  s.check([&] {
+    EXPECT_EQ(s.take_error_tones(), 2);
+    EXPECT_NE(s.row_text(23).find("Enter the Degree of the polynomial"), std::string::npos);
+  });
   s.type("\"0\" Enter");
   s.check([&] { EXPECT_EQ(s.text_at(24, 1, 15), " < Curve fit > "); });
   EXPECT_FALSE(s.run_program());

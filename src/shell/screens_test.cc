@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "shell/console.h"
 #include "support/session.h"
 
@@ -38,7 +42,9 @@ TEST(ScreenHeader, DrawsTheFrameWithDateAndTime) {
       {{2000, 10, 1, 23, 59, 59, 0}, "10-01-00", "23:59:59"},
   };
   for (const Case& c : cases) {
-    Session s(SessionOptions{c.clock});
+    SessionOptions options;
+    options.clock = c.clock;
+    Session s(options);
     s.run([] {
       get_video_mode();
       show_screen_header("Directory Routine");

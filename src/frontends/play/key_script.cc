@@ -110,8 +110,11 @@ class Parser {
         }
         character = *pc;
       }
-      out.steps.push_back({ScriptStep::Kind::KEY, key_for_character(character),
-                           std::string(s_.substr(start, pos_ - start))});
+      // The token names the character typed: an escape by the character it
+      // stands for, text beyond ASCII as written.
+      std::string token = character == uint8_t(c) ? std::string(1, c)
+                                                   : std::string(s_.substr(start, pos_ - start));
+      out.steps.push_back({ScriptStep::Kind::KEY, key_for_character(character), token});
     }
     return false;
   }

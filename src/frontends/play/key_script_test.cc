@@ -42,6 +42,16 @@ TEST(KeyScript, ParsesEveryKindOfToken) {
   }
 }
 
+TEST(KeyScript, TypesTextBeyondAsciiAsThePcCharacter) {
+  const ScriptParse p = parse_key_script("\"é½\"");
+  ASSERT_EQ(p.error, "");
+  ASSERT_EQ(p.steps.size(), 2u);
+  EXPECT_EQ(p.steps[0].key.character, 0x82);
+  EXPECT_EQ(p.steps[0].token, "é");
+  EXPECT_EQ(p.steps[1].key.character, 0xAB);
+  EXPECT_NE(parse_key_script("\"€\"").error, "");
+}
+
 TEST(KeyScript, ReportsWhatItCannotUse) {
   const std::pair<const char*, int> bad[] = {
       {"F1\nF11", 2}, {"\"open", 1}, {"shot", 1}, {"Enter\n\nBogus", 3}, {"Alt+1", 1}};

@@ -1,0 +1,49 @@
+#pragma once
+// The terminal's character cells as we want them and as they were last
+// drawn. A keystroke usually changes a few cells; only those are written,
+// so the comparison with what is on the terminal is ours to make.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/video.h"
+
+namespace movilex {
+
+struct ShownCell {
+  char32_t character = U' ';
+  uint8_t foreground = 7;  // CGA colours
+  uint8_t background = 0;
+  bool blink = false;
+  bool operator==(const ShownCell&) const = default;
+};
+
+struct CellGrid {
+  int columns = MAX_COLUMNS;  // 40 or 80; always 25 rows
+  std::array<ShownCell, TEXT_ROWS * MAX_COLUMNS> cells{};  // row by row, 80 apart
+
+  ShownCell& at(int row, int col) { return cells[row * MAX_COLUMNS + col]; }
+  const ShownCell& at(int row, int col) const { return cells[row * MAX_COLUMNS + col]; }
+};
+
+// A text mode's screen: code page 437 as Unicode, the attribute's colours.
+void text_grid(const VideoState& video, CellGrid* grid);
+
+// What the terminal shows, cell by cell.
+class ShownScreen {
+ public:
+  // Nothing is known to be on the terminal: the next comparison reports
+  // every cell (after a clear, a resize, a return from an image).
+  void invalidate() { valid_ = false; }
+
+  // The cells of `wanted` (as row * 80 + column) that differ from what was
+  // drawn, after which `wanted` counts as drawn.
+  void take_changes(const CellGrid& wanted, std::vector<uint16_t>* changed);
+
+ private:
+  bool valid_ = false;
+  CellGrid shown_;
+};
+
+}  // namespace movilex

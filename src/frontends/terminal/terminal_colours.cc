@@ -1,0 +1,114 @@
+#include "frontends/terminal/terminal_colours.h"
+
+#include <curses.h>
+
+#include <array>
+#include <limits>
+
+#include "render/cga_palette.h"
+
+namespace movilex {
+
+namespace {
+
+// CGA order: black blue green cyan red magenta brown light-grey, then the
+// bright eight. ANSI order: black red green yellow blue magenta cyan white.
+constexpr std::array<int, 16> ANSI_FOR_CGA{0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+// First palette entry redefined to the CGA colours: above the 16 the
+// terminal's theme owns.
+constexpr int REDEFINED_BASE = 16;
+
+int red(uint32_t rgb) { return int(rgb >> 16) & 0xFF; }
+int green(uint32_t rgb) { return int(rgb >> 8) & 0xFF; }
+int blue(uint32_t rgb) { return int(rgb) & 0xFF; }
+
+// A direct-colour terminfo entry treats the colour numbers below 8 (or 16)
+// as the ANSI colours, so black, RGB 0, would become the theme's black,
+// often a grey. One step of green above it is black to the eye.
+int direct_value(uint32_t rgb) { return rgb < 256 ? 0x000100 : int(rgb); }
+
+}  // namespace
+
+ColourDepth choose_colour_depth(const TerminalColourTraits& t) {
+  if (!t.has_colours || t.colours < 8) return ColourDepth::NONE;
+  if (t.rgb && t.colours >= 0x1000000) return ColourDepth::DIRECT;
+  const bool true_colour = t.colorterm == "truecolor" || t.colorterm == "24bit";
+  if (true_colour && t.can_change && t.colours >= REDEFINED_BASE + 16) {
+    return ColourDepth::REDEFINED;
+  }
+  if (t.colours >= 16) return ColourDepth::SIXTEEN;
+  return ColourDepth::EIGHT;
+}
+
+int ansi_for_cga(int cga) { return ANSI_FOR_CGA[cga & 15]; }
+
+int nearest_cga(uint32_t rgb) {
+  int best = 0;
+  int best_distance = std::numeric_limits<int>::max();
+  for (int c = 0; c < 16; ++c) {
+    const uint32_t p = CGA_PALETTE[c];
+    const int dr = red(rgb) - red(p), dg = green(rgb) - green(p), db = blue(rgb) - blue(p);
+    const int d = dr * dr + dg * dg + db * db;
+    if (d < best_distance) best = c, best_distance = d;
+  }
+  return best;
+}
+
+TextColours colours_of_attribute(uint8_t attribute) {
+  return {uint8_t(attribute & 0x0F), uint8_t((attribute >> 4) & 0x07), (attribute & 0x80) != 0};
+}
+
+void ColourPairs::start(ColourDepth depth, int max_pairs) {
+  depth_ = depth;
+  max_pairs_ = max_pairs;
+  next_pair_ = 1;
+  for (auto& row : pairs_) {
+    for (int& p : row) p = 0;
+  }
+  if (depth_ == ColourDepth::REDEFINED) {
+    // init_color takes each component in thousandths.
+    for (int c = 0; c < 16; ++c) {
+      const uint32_t rgb = CGA_PALETTE[c];
+      init_color(short(REDEFINED_BASE + c), short(red(rgb) * 1000 / 255),
+                 short(green(rgb) * 1000 / 255), short(blue(rgb) * 1000 / 255));
+    }
+  }
+}
+
+ColourPairs::Style ColourPairs::style(int fg, int bg) {
+  fg &= 15, bg &= 15;
+  Style s;
+  if (depth_ == ColourDepth::NONE) {
+    if (bg != 0) s.attributes |= A_REVERSE;
+    if (fg & 8) s.attributes |= A_BOLD;
+    return s;
+  }
+  if (depth_ == ColourDepth::EIGHT) {
+    if (fg & 8) s.attributes |= A_BOLD;
+    fg &= 7, bg &= 7;
+  }
+  int& pair = pairs_[fg][bg];
+  if (pair == 0 && next_pair_ < max_pairs_) {
+    int f = 0, b = 0;
+    switch (depth_) {
+      case ColourDepth::DIRECT:
+        f = direct_value(CGA_PALETTE[fg]);
+        b = direct_value(CGA_PALETTE[bg]);
+        break;
+      case ColourDepth::REDEFINED:
+        f = REDEFINED_BASE + fg;
+        b = REDEFINED_BASE + bg;
+        break;
+      default:
+        f = ansi_for_cga(fg);
+        b = ansi_for_cga(bg);
+        break;
+    }
+    if (init_extended_pair(next_pair_, f, b) == OK) pair = next_pair_++;
+  }
+  s.pair = pair;
+  return s;
+}
+
+}  // namespace movilex

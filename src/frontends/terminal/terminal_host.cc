@@ -1,0 +1,749 @@
+#include "frontends/terminal/terminal_host.h"
+
+#include <curses.h>
+// curses.h defines these as macros over stdscr; they would swallow the
+// standard library's members of the same names.
+#undef clear
+#undef erase
+#undef move
+#undef refresh
+#undef timeout
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "frontends/terminal/graphics_probe.h"
+#include "frontends/terminal/key_decoder.h"
+#include "frontends/terminal/pixel_image.h"
+#include "frontends/terminal/screen_grid.h"
+#include "frontends/terminal/symbol_screen.h"
+#include "frontends/terminal/terminal_colours.h"
+#include "frontends/terminal/tone_player.h"
+#include "platform/machine.h"
+
+namespace movilex {
+
+namespace {
+
+constexpr int NEEDED_COLUMNS = 80;
+constexpr int NEEDED_ROWS = 25;
+constexpr int ESCAPE_DELAY_MS = 25;
+constexpr int PROBE_TIMEOUT_MS = 200;
+constexpr uint32_t KITTY_IMAGE_ID = 4187;  // ours alone on the screen; any number would do
+constexpr int FIRST_TAUGHT_KEY_CODE = 0x3000;  // above every code ncurses hands out itself
+constexpr int BELL_HZ = 800;
+constexpr int BELL_MS = 250;
+// The graphics screen's picture with its lines doubled.
+constexpr int PICTURE_WIDTH = 640;
+constexpr int PICTURE_HEIGHT = 400;
+
+// ---------------------------------------------------------------------------
+// Signals. A handler may only do what is safe there: the ones that end or
+// suspend the program note the signal and wake the key wait through a pipe,
+// and the machine is shut down in order from there. Should the program not
+// come back to the key wait within a second, or a second signal come, the
+// terminal is restored from the handler itself and the process left.
+
+volatile sig_atomic_t pending_exit_signal = 0;
+volatile sig_atomic_t pending_suspend = 0;
+volatile sig_atomic_t pending_continue = 0;
+volatile sig_atomic_t pending_resize = 0;
+int wake_pipe[2] = {-1, -1};
+
+// What the emergency restore writes: made when the terminal is taken over,
+// so that a handler needs no allocation.
+char emergency_sequence[512];
+std::size_t emergency_length = 0;
+termios shell_modes{};
+bool shell_modes_known = false;
+
+TerminalHost* open_host = nullptr;  // the one open host, for atexit
+
+constexpr int EXIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+constexpr int VIEW_SIGNALS[] = {SIGTSTP, SIGCONT, SIGWINCH};
+
+void wake() {
+  if (wake_pipe[1] < 0) return;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = write(wake_pipe[1], &byte, 1);
+}
+
+void emergency_restore() {
+  if (emergency_length > 0) {
+    [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, emergency_sequence, emergency_length);
+  }
+  if (shell_modes_known) tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
+}
+
+void on_exit_signal(int sig) {
+  if (pending_exit_signal != 0) {
+    emergency_restore();
+    _exit(128 + pending_exit_signal);
+  }
+  pending_exit_signal = sig;
+  wake();
+  alarm(1);
+}
+
+void on_alarm(int) {
+  emergency_restore();
+  _exit(128 + (pending_exit_signal ? pending_exit_signal : SIGALRM));
+}
+
+void on_crash(int sig) {
+  emergency_restore();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void on_view_signal(int sig) {
+  if (sig == SIGTSTP) pending_suspend = 1;
+  if (sig == SIGCONT) pending_continue = 1;
+  if (sig == SIGWINCH) pending_resize = 1;
+  wake();
+}
+
+struct SavedAction {
+  int sig;
+  struct sigaction action;
+};
+
+void install(int sig, void (*handler)(int), int flags, std::vector<SavedAction>* saved) {
+  struct sigaction a {};
+  a.sa_handler = handler;
+  sigemptyset(&a.sa_mask);
+  a.sa_flags = flags;
+  SavedAction s{sig, {}};
+  sigaction(sig, &a, &s.action);
+  saved->push_back(s);
+}
+
+sigset_t handled_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : EXIT_SIGNALS) sigaddset(&set, s);
+  for (int s : VIEW_SIGNALS) sigaddset(&set, s);
+  sigaddset(&set, SIGALRM);
+  return set;
+}
+
+void restore_at_exit() {
+  if (open_host) open_host->close();
+}
+
+// A terminfo string capability, or empty.
+std::string_view capability(const char* name) {
+  char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+  return s;
+}
+
+bool write_all(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p{STDOUT_FILENO, POLLOUT, 0};
+      poll(&p, 1, 100);
+      continue;
+    }
+    if (n <= 0) return false;
+    bytes.remove_prefix(std::size_t(n));
+  }
+  return true;
+}
+
+// Breaks the notice into lines that fit `width`.
+std::vector<std::string> wrapped(std::string_view text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  while (!text.empty()) {
+    const std::size_t blank = text.find(' ');
+    const std::string_view word = text.substr(0, blank);
+    text = blank == std::string_view::npos ? std::string_view{} : text.substr(blank + 1);
+    if (!line.empty() && int(line.size() + 1 + word.size()) > width) {
+      lines.push_back(line);
+      line.resize(0);
+    }
+    if (!line.empty()) line += ' ';
+    line.append(word.substr(0, std::size_t(std::max(width, 1))));
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+struct TerminalHost::State {
+  enum class Shown { NOTHING, TEXT, SYMBOLS, IMAGE, NOTICE };
+
+  bool open = false;
+  SCREEN* screen = nullptr;
+  std::vector<SavedAction> saved_actions;
+  bool atexit_registered = false;
+
+  TonePlayer tone;
+  bool tone_device = false;
+  ColourPairs pairs;
+  KeyDecoder keys;
+  int next_key_code = FIRST_TAUGHT_KEY_CODE;
+
+  GraphicsProtocol protocol = GraphicsProtocol::SYMBOLS;
+  std::optional<bool> sixel_display_mode;
+  int probed_cell_width = 0, probed_cell_height = 0;
+  std::unique_ptr<SymbolScreen> symbols;
+
+  Shown shown = Shown::NOTHING;
+  int shown_columns = 0;  // of the text mode shown
+  uint64_t shown_generation = 0;
+  bool redraw_all = true;
+  bool image_on_screen = false;
+  ShownScreen shown_cells;
+  CellGrid wanted;
+  std::vector<uint16_t> changed;
+  int cursor_visibility = -1;  // as last given to curs_set
+
+  // --- taking over and giving back -----------------------------------------
+
+  bool start(std::string* error);
+  void stop();
+  void set_up_keys();
+  void teach_key(const char* sequence, KeyStroke key);
+  void set_up_colours();
+  void choose_graphics();
+  void make_emergency_sequence();
+  void install_signals();
+  void restore_signals();
+
+  // --- presenting ----------------------------------------------------------
+
+  void present(const Machine& m);
+  void show_notice();
+  void draw_cells();
+  void place_cursor(const VideoState& v);
+  void set_cursor_visibility(int visibility);
+  void show_image(const VideoState& v);
+  void remove_image();
+  ImageSize image_area() const;
+  SymbolScreen& symbol_screen() {
+    if (!symbols) symbols = std::make_unique<SymbolScreen>();
+    return *symbols;
+  }
+  bool too_small() const { return COLS < NEEDED_COLUMNS || LINES < NEEDED_ROWS; }
+
+  // --- input and signals -----------------------------------------------------
+
+  void handle_signals(Machine& m);
+  void resize();
+  void suspend();
+  void resume();
+  void read_keys(Machine& m);
+};
+
+bool TerminalHost::State::start(std::string* error) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    *error = "the terminal front-end needs a terminal on standard input and output";
+    return false;
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    *error = "TERM is not set, so the terminal's type is not known";
+    return false;
+  }
+  // The user's locale for the terminal's character set, but numbers stay in
+  // the C form whatever the locale says: the program prints its own.
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");
+
+  shell_modes_known = tcgetattr(STDIN_FILENO, &shell_modes) == 0;
+  if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    *error = std::string("cannot make a pipe: ") + std::strerror(errno);
+    return false;
+  }
+  // Before ncurses starts, so that it leaves these signals to us.
+  install_signals();
+
+  // Sound first, while the screen is still the shell's; the audio thread
+  // is made with our signals blocked, so that they come to this thread.
+  sigset_t blocked = handled_signals(), previous;
+  pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+  tone_device = tone.open();
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+
+  screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    *error = std::string("the terminal type \"") + term + "\" is not known to terminfo";
+    tone.close();
+    restore_signals();
+    ::close(wake_pipe[0]);
+    ::close(wake_pipe[1]);
+    wake_pipe[0] = wake_pipe[1] = -1;
+    return false;
+  }
+  open = true;
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);  // the wait for input is ours (poll), not ncurses'
+  meta(stdscr, TRUE);
+  set_escdelay(ESCAPE_DELAY_MS);
+  leaveok(stdscr, FALSE);
+  set_cursor_visibility(0);
+  wrefresh(stdscr);  // into the alternate screen before anything is asked
+
+  set_up_colours();
+  set_up_keys();
+  choose_graphics();
+  make_emergency_sequence();
+  redraw_all = true;
+  return true;
+}
+
+void TerminalHost::State::stop() {
+  if (!open) return;
+  open = false;
+  tone.close();
+  if (image_on_screen && protocol == GraphicsProtocol::KITTY) {
+    write_all(kitty_delete(KITTY_IMAGE_ID));
+  }
+  image_on_screen = false;
+  set_cursor_visibility(1);
+  endwin();
+  delscreen(screen);
+  screen = nullptr;
+  if (shell_modes_known) tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
+  emergency_length = 0;
+  restore_signals();
+  alarm(0);
+  for (int& fd : wake_pipe) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+}
+
+void TerminalHost::State::install_signals() {
+  for (int s : EXIT_SIGNALS) install(s, on_exit_signal, 0, &saved_actions);
+  for (int s : VIEW_SIGNALS) install(s, on_view_signal, SA_RESTART, &saved_actions);
+  for (int s : CRASH_SIGNALS) install(s, on_crash, SA_RESETHAND, &saved_actions);
+  install(SIGALRM, on_alarm, 0, &saved_actions);
+}
+
+void TerminalHost::State::restore_signals() {
+  for (auto it = saved_actions.rbegin(); it != saved_actions.rend(); ++it) {
+    sigaction(it->sig, &it->action, nullptr);
+  }
+  saved_actions.resize(0);
+  pending_exit_signal = 0;
+  pending_suspend = 0;
+  pending_continue = 0;
+  pending_resize = 0;
+}
+
+void TerminalHost::State::teach_key(const char* sequence, KeyStroke key) {
+  const int code = key_defined(sequence);
+  if (code > 0) {
+    keys.add_key_code(code, key);
+    return;
+  }
+  if (code < 0) return;  // a prefix of, or conflicting with, a key the entry has
+  if (define_key(sequence, next_key_code) == OK) keys.add_key_code(next_key_code++, key);
+}
+
+void TerminalHost::State::set_up_keys() {
+  for (const ModifiedKey& k : modified_keys()) {
+    const std::string_view s = capability(k.capability);
+    const int code = s.empty() ? 0 : key_defined(std::string(s).c_str());
+    if (code > 0) {
+      keys.add_key_code(code, k.key);
+    } else {
+      teach_key(k.sequence, k.key);
+    }
+  }
+  for (const KnownSequence& k : common_key_sequences()) teach_key(k.sequence, k.key);
+}
+
+void TerminalHost::State::set_up_colours() {
+  TerminalColourTraits traits;
+  traits.has_colours = has_colors();
+  if (traits.has_colours) start_color();
+  traits.colours = COLORS;
+  traits.rgb = tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || !capability("RGB").empty();
+  traits.can_change = can_change_color();
+  const char* colorterm = std::getenv("COLORTERM");
+  traits.colorterm = colorterm ? colorterm : "";
+  const ColourDepth depth = choose_colour_depth(traits);
+  pairs.start(depth, depth == ColourDepth::NONE ? 0 : COLOR_PAIRS);
+  const ColourPairs::Style blank = pairs.style(7, 0);
+  wbkgdset(stdscr, chtype(blank.attributes) | COLOR_PAIR(blank.pair) | ' ');
+}
+
+void TerminalHost::State::choose_graphics() {
+  GraphicsEnvironment env;
+  const char* forced = std::getenv("MOVILEX_GRAPHICS");
+  const char* term = std::getenv("TERM");
+  env.forced = forced ? forced : "";
+  env.term = term ? term : "";
+  env.tmux_set = std::getenv("TMUX") != nullptr;
+  std::optional<ProbeReply> reply;
+  if (probe_needed(env)) {
+    reply = probe_terminal(STDIN_FILENO, STDOUT_FILENO, PROBE_TIMEOUT_MS);
+    env.probe = reply;
+    if (!reply) database_graphics(&env.database_sixel, &env.database_kitty);
+  }
+  protocol = choose_graphics_protocol(env);
+  if (reply) {
+    sixel_display_mode = reply->sixel_display_mode;
+    probed_cell_width = reply->cell_width;
+    probed_cell_height = reply->cell_height;
+  }
+}
+
+void TerminalHost::State::make_emergency_sequence() {
+  std::string s;
+  if (protocol == GraphicsProtocol::KITTY) s += kitty_delete(KITTY_IMAGE_ID);
+  for (const char* name : {"sgr0", "op", "oc", "cnorm", "rmkx", "rmcup"}) {
+    if (std::string_view(name) == "oc" && pairs.depth() != ColourDepth::REDEFINED) continue;
+    s += capability(name);
+  }
+  emergency_length = std::min(s.size(), sizeof emergency_sequence);
+  std::memcpy(emergency_sequence, s.data(), emergency_length);
+}
+
+// ---------------------------------------------------------------------------
+
+void TerminalHost::State::set_cursor_visibility(int visibility) {
+  if (visibility == cursor_visibility) return;
+  curs_set(visibility);
+  cursor_visibility = visibility;
+}
+
+void TerminalHost::State::present(const Machine& m) {
+  const VideoState& v = m.video;
+  if (too_small()) {
+    if (shown != Shown::NOTICE || redraw_all) show_notice();
+    return;
+  }
+  Shown wanted_view = Shown::TEXT;
+  if (is_graphics_mode(v.mode)) {
+    wanted_view = protocol == GraphicsProtocol::SYMBOLS ? Shown::SYMBOLS : Shown::IMAGE;
+  }
+  const int columns = wanted_view == Shown::TEXT ? columns_of_mode(v.mode) : NEEDED_COLUMNS;
+  const bool layout_changed = wanted_view != shown || columns != shown_columns || redraw_all;
+  if (!layout_changed && v.generation == shown_generation) return;
+
+  if (layout_changed) {
+    if (image_on_screen) remove_image();
+    werase(stdscr);
+    clearok(curscr, TRUE);  // the next update starts from a cleared terminal
+    shown_cells.invalidate();
+    shown = wanted_view;
+    shown_columns = columns;
+    redraw_all = false;
+  }
+  shown_generation = v.generation;
+
+  switch (wanted_view) {
+    case Shown::TEXT:
+      text_grid(v, &wanted);
+      draw_cells();
+      place_cursor(v);
+      break;
+    case Shown::SYMBOLS:
+      symbol_screen().render(v, &wanted);
+      draw_cells();
+      set_cursor_visibility(0);
+      break;
+    case Shown::IMAGE:
+      set_cursor_visibility(0);
+      wnoutrefresh(stdscr);
+      doupdate();
+      show_image(v);
+      return;
+    default:
+      break;
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void TerminalHost::State::draw_cells() {
+  shown_cells.take_changes(wanted, &changed);
+  for (const uint16_t i : changed) {
+    const ShownCell& c = wanted.cells[i];
+    const ColourPairs::Style style = pairs.style(c.foreground, c.background);
+    attr_t attributes = attr_t(style.attributes);
+    if (c.blink) attributes |= A_BLINK;
+    const wchar_t text[2] = {wchar_t(c.character), L'\0'};
+    int pair = style.pair;
+    cchar_t cell;
+    setcchar(&cell, text, attributes, short(pair), &pair);
+    mvwadd_wch(stdscr, i / MAX_COLUMNS, i % MAX_COLUMNS, &cell);
+  }
+}
+
+void TerminalHost::State::place_cursor(const VideoState& v) {
+  if (cursor_hidden(v) || v.cursor_row[0] >= NEEDED_ROWS || v.cursor_col[0] >= shown_columns) {
+    set_cursor_visibility(0);
+    return;
+  }
+  // A cursor of more than half the cell's height is the PC's block cursor.
+  const int height = (v.cursor_end & 0x1F) - (v.cursor_start & 0x1F);
+  set_cursor_visibility(height >= 4 ? 2 : 1);
+  wmove(stdscr, v.cursor_row[0], v.cursor_col[0]);
+}
+
+ImageSize TerminalHost::State::image_area() const {
+  winsize ws{};
+  int cell_width = probed_cell_width, cell_height = probed_cell_height;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 &&
+      ws.ws_col > 0 && ws.ws_row > 0) {
+    cell_width = ws.ws_xpixel / ws.ws_col;
+    cell_height = ws.ws_ypixel / ws.ws_row;
+  }
+  if (cell_width <= 0 || cell_height <= 0) return {};
+  return {cell_width * NEEDED_COLUMNS, cell_height * NEEDED_ROWS};
+}
+
+void TerminalHost::State::show_image(const VideoState& v) {
+  const ImageSize area = image_area();
+  const ImageSize size = shown_size(PICTURE_WIDTH, PICTURE_HEIGHT, area.width, area.height);
+  const IndexedPicture picture = picture_at_size(v, size);
+  std::string out = "\x1b" "7" "\x1b[1;1H";  // save the cursor, then the top left
+  if (protocol == GraphicsProtocol::KITTY) {
+    out += kitty_image(picture, KITTY_IMAGE_ID);
+  } else {
+    // An image that reaches the terminal's last line would scroll the screen
+    // by a line, unless sixel display mode keeps it in place.
+    const int cell_height = area.height > 0 ? area.height / NEEDED_ROWS : 0;
+    const bool reaches_bottom =
+        cell_height == 0 || (picture.height + cell_height - 1) / cell_height >= LINES;
+    const bool switch_mode = reaches_bottom && sixel_display_mode != true;
+    if (switch_mode) out += "\x1b[?80h";
+    out += sixel_image(picture);
+    if (switch_mode) out += "\x1b[?80l";
+  }
+  out += "\x1b" "8";  // ncurses' idea of the cursor holds again
+  write_all(out);
+  image_on_screen = true;
+}
+
+void TerminalHost::State::remove_image() {
+  if (protocol == GraphicsProtocol::KITTY) write_all(kitty_delete(KITTY_IMAGE_ID));
+  // A sixel image goes with the clear that follows.
+  image_on_screen = false;
+}
+
+void TerminalHost::State::show_notice() {
+  if (image_on_screen) remove_image();
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  const std::string text = "MOVILEX needs a terminal of at least 80 x 25. This one is " +
+                           std::to_string(COLS) + " x " + std::to_string(LINES) +
+                           ": please make it larger.";
+  const std::vector<std::string> lines = wrapped(text, COLS);
+  const int top = std::max(0, (LINES - int(lines.size())) / 2);
+  for (int i = 0; i < int(lines.size()) && top + i < LINES; ++i) {
+    const int left = std::max(0, (COLS - int(lines[i].size())) / 2);
+    mvwaddnstr(stdscr, top + i, left, lines[i].c_str(), COLS - left);
+  }
+  set_cursor_visibility(0);
+  wnoutrefresh(stdscr);
+  doupdate();
+  shown = Shown::NOTICE;
+  redraw_all = false;
+}
+
+// ---------------------------------------------------------------------------
+
+void TerminalHost::State::resize() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    resizeterm(ws.ws_row, ws.ws_col);
+  }
+  redraw_all = true;
+}
+
+void TerminalHost::State::suspend() {
+  tone.stop();
+  if (image_on_screen) remove_image();
+  set_cursor_visibility(1);
+  endwin();
+  // Stop as the shell expects, with the default action, then carry on here
+  // when continued.
+  struct sigaction ours {}, deflt {};
+  deflt.sa_handler = SIG_DFL;
+  sigemptyset(&deflt.sa_mask);
+  sigaction(SIGTSTP, &deflt, &ours);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &ours, nullptr);
+  resume();
+}
+
+void TerminalHost::State::resume() {
+  // Back into ncurses' modes and the alternate screen, then everything anew.
+  wrefresh(stdscr);
+  cursor_visibility = -1;
+  resize();
+}
+
+void TerminalHost::State::handle_signals(Machine& m) {
+  if (pending_exit_signal != 0) {
+    const int sig = pending_exit_signal;
+    machine_terminate(m, 128 + sig);
+  }
+  if (pending_suspend) {
+    pending_suspend = 0;
+    suspend();
+    pending_continue = 0;  // the continue that ended our own stop
+  }
+  if (pending_continue) {
+    // Continued after a stop that was not ours: the shell may have set its
+    // own modes meanwhile.
+    pending_continue = 0;
+    endwin();
+    resume();
+  }
+  if (pending_resize) {
+    pending_resize = 0;
+    resize();
+  }
+}
+
+void TerminalHost::State::read_keys(Machine& m) {
+  std::vector<TerminalInput> burst;
+  for (;;) {
+    wint_t c = 0;
+    const int r = wget_wch(stdscr, &c);
+    if (r == ERR) break;
+    if (r == KEY_CODE_YES) {
+      if (c == KEY_RESIZE) {
+        redraw_all = true;
+        continue;
+      }
+      burst.push_back({true, uint32_t(c)});
+    } else {
+      burst.push_back({false, uint32_t(c)});
+    }
+  }
+  const std::vector<KeyStroke> typed = keys.decode(burst);
+  const bool blind = too_small();
+  for (const KeyStroke& k : typed) {
+    // While the notice hides the screen, keys would act unseen; only Ctrl+C
+    // still ends the program.
+    if (blind && k.character != 3) continue;
+    keyboard_type(m, k);
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+TerminalHost::TerminalHost() : state_(std::make_unique<State>()) {}
+
+TerminalHost::~TerminalHost() { close(); }
+
+bool TerminalHost::open(std::string* error) {
+  if (state_->open) return true;
+  if (open_host != nullptr) {
+    *error = "the terminal is already taken over";
+    return false;
+  }
+  if (!state_->start(error)) return false;
+  open_host = this;
+  if (!state_->atexit_registered) {
+    std::atexit(restore_at_exit);
+    state_->atexit_registered = true;
+  }
+  return true;
+}
+
+void TerminalHost::close() {
+  if (!state_ || !state_->open) return;
+  state_->stop();
+  if (open_host == this) open_host = nullptr;
+}
+
+void TerminalHost::wait_for_key(Machine& m) {
+  State& s = *state_;
+  if (!s.open) machine_terminate(m, 1);
+  for (;;) {
+    s.handle_signals(m);
+    s.present(m);
+    if (!m.keyboard.empty()) return;
+    s.tone.settle();
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    const int ready = poll(fds, 2, -1);
+    if (ready < 0 && errno != EINTR) machine_terminate(m, 128 + SIGHUP);
+    if (ready <= 0) continue;
+    if (fds[1].revents & POLLIN) {
+      char drain[64];
+      while (read(wake_pipe[0], drain, sizeof drain) > 0) {
+      }
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+      const std::size_t before = m.keyboard.size();
+      s.read_keys(m);
+      // A terminal that has gone away reads as ready with nothing to read.
+      if (m.keyboard.size() == before && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        machine_terminate(m, 128 + SIGHUP);
+      }
+    }
+    if (!m.keyboard.empty()) return;
+  }
+}
+
+void TerminalHost::idle(Machine& m) {
+  if (pending_exit_signal != 0 || pending_suspend || pending_continue || pending_resize) {
+    state_->handle_signals(m);
+  }
+}
+
+void TerminalHost::speaker(Machine&, int frequency) {
+  State& s = *state_;
+  if (!s.open) return;
+  if (s.tone_device) {
+    if (frequency > 0) {
+      s.tone.start(frequency);
+    } else {
+      s.tone.stop();
+    }
+  } else if (frequency > 0) {
+    beep();
+  }
+}
+
+void TerminalHost::bell(Machine&) {
+  State& s = *state_;
+  if (!s.open) return;
+  if (s.tone_device) {
+    s.tone.beep(BELL_HZ, BELL_MS);
+  } else {
+    beep();
+  }
+}
+
+void TerminalHost::finish(Machine&, int) { close(); }
+
+void TerminalHost::terminate(Machine&, int status) {
+  close();
+  std::exit(status);
+}
+
+}  // namespace movilex

@@ -1,0 +1,154 @@
+#include "frontends/terminal/tone_player.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace movilex {
+
+namespace {
+
+// A square wave is loud at full scale; a fifth of it is near the speaker's
+// place among other sounds.
+constexpr int16_t AMPLITUDE = 6000;
+constexpr int WANTED_RATE = 48000;
+constexpr int BUFFER_SAMPLES = 512;  // about 10 ms: the tone starts when asked
+
+// Keeps standard error away from the screen while a library may write to it
+// (ALSA complains on a machine without a sound card).
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    saved_ = dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
+
+void SquareWave::set(int frequency, int64_t samples) {
+  frequency_ = frequency > 0 ? frequency : 0;
+  samples_left_ = frequency_ > 0 ? samples : 0;
+}
+
+void SquareWave::fill(int16_t* out, int count) {
+  const double step = double(frequency_) / sample_rate_;
+  for (int i = 0; i < count; ++i) {
+    if (frequency_ == 0) {
+      out[i] = 0;
+      continue;
+    }
+    out[i] = phase_ < 0.5 ? AMPLITUDE : int16_t(-AMPLITUDE);
+    phase_ += step;
+    if (phase_ >= 1.0) phase_ -= 1.0;
+    if (samples_left_ > 0 && --samples_left_ == 0) frequency_ = 0;
+  }
+}
+
+void TonePlayer::callback(void* self, uint8_t* stream, int length) {
+  auto* player = static_cast<TonePlayer*>(self);
+  player->wave_.fill(reinterpret_cast<int16_t*>(stream), length / int(sizeof(int16_t)));
+}
+
+bool TonePlayer::open() {
+  if (device_) return true;
+  // SDL leaves SIGINT and SIGTERM to us; the terminal must be restored first.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  QuietStandardError quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    failure_ = "no sound system";
+    return false;
+  }
+  sdl_started_ = true;
+  SDL_AudioSpec want{};
+  want.freq = WANTED_RATE;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = BUFFER_SAMPLES;
+  want.callback = &TonePlayer::callback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  const SDL_AudioDeviceID device =
+      SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device == 0) {
+    failure_ = "no sound device";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_started_ = false;
+    return false;
+  }
+  sample_rate_ = have.freq;
+  wave_ = SquareWave(sample_rate_);
+  device_ = device;
+  paused_ = true;
+  return true;
+}
+
+void TonePlayer::close() {
+  if (device_) {
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+  }
+  if (sdl_started_) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_Quit();
+    sdl_started_ = false;
+  }
+}
+
+void TonePlayer::start(int frequency) {
+  if (!device_) return;
+  SDL_LockAudioDevice(device_);
+  wave_.set(frequency);
+  SDL_UnlockAudioDevice(device_);
+  if (paused_ && frequency > 0) {
+    SDL_PauseAudioDevice(device_, 0);
+    paused_ = false;
+  }
+}
+
+void TonePlayer::stop() {
+  if (!device_) return;
+  SDL_LockAudioDevice(device_);
+  wave_.set(0);
+  SDL_UnlockAudioDevice(device_);
+  if (!paused_) {
+    SDL_PauseAudioDevice(device_, 1);
+    paused_ = true;
+  }
+}
+
+void TonePlayer::beep(int frequency, int milliseconds) {
+  if (!device_) return;
+  SDL_LockAudioDevice(device_);
+  wave_.set(frequency, int64_t(sample_rate_) * milliseconds / 1000);
+  SDL_UnlockAudioDevice(device_);
+  if (paused_) {
+    SDL_PauseAudioDevice(device_, 0);
+    paused_ = false;
+  }
+}
+
+void TonePlayer::settle() {
+  if (!device_ || paused_) return;
+  SDL_LockAudioDevice(device_);
+  const bool sounding = wave_.sounding();
+  SDL_UnlockAudioDevice(device_);
+  if (!sounding) {
+    SDL_PauseAudioDevice(device_, 1);
+    paused_ = true;
+  }
+}
+
+}  // namespace movilex

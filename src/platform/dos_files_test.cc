@@ -1,0 +1,329 @@
+#include "platform/dos_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/machine.h"
+#include "support/session.h"
+
+namespace movilex {
+namespace {
+
+using testing::Session;
+
+std::string read_all(Machine& m, uint16_t handle) {
+  std::string out;
+  uint8_t buffer[7];
+  for (;;) {
+    DosTransfer t = dos_read(m, handle, buffer, sizeof buffer);
+    EXPECT_EQ(t.error, 0);
+    if (t.count == 0) return out;
+    out.append(reinterpret_cast<char*>(buffer), t.count);
+  }
+}
+
+DosTransfer write_text(Machine& m, uint16_t handle, std::string_view text) {
+  return dos_write(m, handle, reinterpret_cast<const uint8_t*>(text.data()),
+                   uint16_t(text.size()));
+}
+
+// Runs with PATH set to `dirs`, as a user whose system has (or lacks) a
+// print spooler there.
+class SearchPath {
+ public:
+  explicit SearchPath(const std::string& dirs) {
+    const char* old = std::getenv("PATH");
+    if (old) old_ = old;
+    setenv("PATH", dirs.c_str(), 1);
+  }
+  ~SearchPath() { setenv("PATH", old_.c_str(), 1); }
+
+ private:
+  std::string old_;
+};
+
+// A stand-in for the system's lpr that keeps what it is given.
+std::filesystem::path make_spooler(const std::filesystem::path& dir, const std::string& body) {
+  std::filesystem::create_directories(dir);
+  std::filesystem::path script = dir / "lpr";
+  std::ofstream(script) << "#!/bin/sh\n" << body << "\n";
+  ::chmod(script.c_str(), 0755);
+  return script;
+}
+
+TEST(DosFiles, NamesResolveThroughDrivesCaseAndFolders) {
+  Session s;
+  Machine& m = s.machine();
+  s.write_file("Data.Dat", "top");
+  std::filesystem::create_directory(s.folder() / "Sub");
+  s.write_file("Sub/Inner.txt", "inner");
+  const std::filesystem::path other = s.folder() / "other";
+  std::filesystem::create_directory(other);
+  std::ofstream(other / "ON_B.DAT") << "on b";
+  m.files.drives['B'] = other;
+
+  struct Case {
+    std::string name;
+    uint16_t error;
+    std::string contents;
+  };
+  const Case cases[] = {
+      {"Data.Dat", 0, "top"},
+      {"data.dat", 0, "top"},
+      {"DATA.DAT", 0, "top"},
+      {"a:data.dat", 0, "top"},
+      {"C:\\DATA.DAT", 0, "top"},
+      {"sub\\inner.TXT", 0, "inner"},
+      {"SUB/INNER.TXT", 0, "inner"},
+      {"b:on_b.dat", 0, "on b"},
+      {"B:data.dat", DOS_ERROR_FILE_NOT_FOUND, ""},
+      {"missing.dat", DOS_ERROR_FILE_NOT_FOUND, ""},
+      {"", DOS_ERROR_FILE_NOT_FOUND, ""},
+      {"nowhere\\x.dat", DOS_ERROR_PATH_NOT_FOUND, ""},
+      {"data.dat\\x", DOS_ERROR_PATH_NOT_FOUND, ""},
+      {"d:data.dat", DOS_ERROR_PATH_NOT_FOUND, ""},
+      {"sub", DOS_ERROR_ACCESS_DENIED, ""},
+      {"A:", DOS_ERROR_ACCESS_DENIED, ""},
+  };
+  for (const Case& c : cases) {
+    DosHandleResult r = dos_open(m, c.name, DosAccess::READ);
+    EXPECT_EQ(r.error, c.error) << c.name;
+    if (r.error == 0) {
+      EXPECT_EQ(read_all(m, r.handle), c.contents) << c.name;
+      EXPECT_EQ(dos_close(m, r.handle), 0);
+    }
+  }
+  // A host path reaches any file.
+  DosHandleResult r = dos_open(m, (s.folder() / "Data.Dat").string(), DosAccess::READ);
+  ASSERT_EQ(r.error, 0);
+  EXPECT_EQ(read_all(m, r.handle), "top");
+  dos_close(m, r.handle);
+}
+
+TEST(DosFiles, WithoutFoldersTheProcessFolderServes) {
+  Session s;
+  Machine& m = s.machine();
+  m.files.current_folder.clear();
+  m.files.drives.clear();
+  s.write_file("HERE.DAT", "here");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(s.folder());
+  for (const char* name : {"here.dat", "A:HERE.DAT", "c:here.dat"}) {
+    DosHandleResult r = dos_open(m, name, DosAccess::READ);
+    EXPECT_EQ(r.error, 0) << name;
+    if (r.error == 0) {
+      EXPECT_EQ(read_all(m, r.handle), "here");
+    }
+    dos_close(m, r.handle);
+  }
+  std::filesystem::current_path(before);
+}
+
+TEST(DosFiles, CreateAppendReadAndTheRightsOfEachHandle) {
+  Session s;
+  Machine& m = s.machine();
+  s.write_file("OLD.DAT", "old contents");
+
+  DosHandleResult w = dos_create(m, "old.dat");  // the existing file, in any case
+  ASSERT_EQ(w.error, 0);
+  EXPECT_EQ(write_text(m, w.handle, "new").count, 3);
+  EXPECT_EQ(dos_close(m, w.handle), 0);
+  EXPECT_EQ(s.read_file("OLD.DAT"), "new");
+  EXPECT_FALSE(s.file_exists("old.dat"));
+
+  DosHandleResult a = dos_open_append(m, "OLD.DAT");
+  ASSERT_EQ(a.error, 0);
+  write_text(m, a.handle, "+more");
+  uint8_t byte;
+  EXPECT_EQ(dos_read(m, a.handle, &byte, 1).error, DOS_ERROR_ACCESS_DENIED);
+  dos_close(m, a.handle);
+  EXPECT_EQ(s.read_file("OLD.DAT"), "new+more");
+
+  DosHandleResult fresh = dos_open_append(m, "FRESH.DAT");  // made when missing
+  ASSERT_EQ(fresh.error, 0);
+  write_text(m, fresh.handle, "x");
+  dos_close(m, fresh.handle);
+  EXPECT_EQ(s.read_file("FRESH.DAT"), "x");
+
+  DosHandleResult r = dos_open(m, "OLD.DAT", DosAccess::READ);
+  ASSERT_EQ(r.error, 0);
+  EXPECT_EQ(write_text(m, r.handle, "no").error, DOS_ERROR_ACCESS_DENIED);
+  EXPECT_EQ(dos_close(m, r.handle), 0);
+  EXPECT_EQ(dos_close(m, r.handle), DOS_ERROR_INVALID_HANDLE);
+  EXPECT_EQ(dos_read(m, 99, &byte, 1).error, DOS_ERROR_INVALID_HANDLE);
+  EXPECT_EQ(dos_create(m, "nowhere/x.dat").error, DOS_ERROR_PATH_NOT_FOUND);
+}
+
+TEST(DosFiles, AProcessHasTwentyHandles) {
+  Session s;
+  Machine& m = s.machine();
+  std::vector<uint16_t> handles;
+  for (int i = DOS_FIRST_FILE_HANDLE; i < DOS_HANDLE_LIMIT; ++i) {
+    DosHandleResult r = dos_open(m, "NUL", DosAccess::READ);
+    ASSERT_EQ(r.error, 0);
+    EXPECT_EQ(r.handle, i);
+    handles.push_back(r.handle);
+  }
+  EXPECT_EQ(dos_open(m, "NUL", DosAccess::READ).error, DOS_ERROR_TOO_MANY_OPEN_FILES);
+  dos_close(m, handles[3]);
+  EXPECT_EQ(dos_open(m, "NUL", DosAccess::READ).handle, handles[3]);
+}
+
+TEST(DosFiles, AFullDiskTakesWhatFits) {
+  Session s;
+  Machine& m = s.machine();
+  m.files.space_left = 4;
+  DosHandleResult w = dos_create(m, "SMALL.DAT");
+  ASSERT_EQ(w.error, 0);
+  DosTransfer t = write_text(m, w.handle, "0123456789");
+  EXPECT_EQ(t.error, 0);
+  EXPECT_EQ(t.count, 4);
+  EXPECT_EQ(write_text(m, w.handle, "x").count, 0);
+  dos_close(m, w.handle);
+  EXPECT_EQ(s.read_file("SMALL.DAT"), "0123");
+
+  // The same from a real device that is always full.
+  m.files.space_left.reset();
+  std::filesystem::create_symlink("/dev/full", s.folder() / "FULL.DAT");
+  DosHandleResult f = dos_open_append(m, "FULL.DAT");
+  ASSERT_EQ(f.error, 0);
+  EXPECT_NE(dos_device_info(m, f.handle).info & DOS_INFO_HOST_SPECIAL, 0);
+  t = write_text(m, f.handle, "data");
+  EXPECT_EQ(t.error, 0);
+  EXPECT_EQ(t.count, 0);
+  dos_close(m, f.handle);
+}
+
+TEST(DosFiles, DeviceNamesInAnyCaseWithOrWithoutColon) {
+  Session s;
+  Machine& m = s.machine();
+  const std::filesystem::path spool = s.folder() / "spool";
+  make_spooler(spool, "/bin/cat >/dev/null");
+  SearchPath path(spool.string());
+  struct Case {
+    const char* name;
+    uint16_t info;
+  };
+  const Case cases[] = {
+      {"CON", DOS_INFO_DEVICE | DOS_INFO_CONSOLE_IN | DOS_INFO_CONSOLE_OUT},
+      {"con:", DOS_INFO_DEVICE | DOS_INFO_CONSOLE_IN | DOS_INFO_CONSOLE_OUT},
+      {"Nul", DOS_INFO_DEVICE | DOS_INFO_NUL},
+      {"NUL:", DOS_INFO_DEVICE | DOS_INFO_NUL},
+      {"prn", DOS_INFO_DEVICE},
+      {"LPT1:", DOS_INFO_DEVICE},
+      {"lpt3", DOS_INFO_DEVICE},
+      {"CON.DAT", 0},  // a file, on drive A
+      {"b:nul.txt", 1},
+  };
+  for (const Case& c : cases) {
+    DosHandleResult r = dos_create(m, c.name);
+    ASSERT_EQ(r.error, 0) << c.name;
+    EXPECT_EQ(dos_device_info(m, r.handle).info, c.info) << c.name;
+    dos_close(m, r.handle);
+  }
+  EXPECT_TRUE(s.file_exists("CON.DAT"));
+  EXPECT_FALSE(s.file_exists("CON"));
+  EXPECT_FALSE(s.file_exists("prn"));
+  EXPECT_EQ(dos_delete(m, "NUL"), DOS_ERROR_ACCESS_DENIED);
+}
+
+TEST(DosFiles, ConShowsTheBytesAtTheCursorAndNulSwallowsThem) {
+  Session s;
+  Machine& m = s.machine();
+  video_set_cursor(m, 0, 3, 10);
+  DosHandleResult con = dos_open(m, "con", DosAccess::WRITE);
+  ASSERT_EQ(con.error, 0);
+  EXPECT_EQ(write_text(m, con.handle, "3 \r\n1.5").count, 7);
+  dos_close(m, con.handle);
+  EXPECT_EQ(s.text_at(3, 10, 2), "3 ");
+  EXPECT_EQ(s.text_at(4, 0, 3), "1.5");
+
+  DosHandleResult nul = dos_create(m, "NUL");
+  ASSERT_EQ(nul.error, 0);
+  EXPECT_EQ(write_text(m, nul.handle, "gone").count, 4);
+  uint8_t byte;
+  EXPECT_EQ(dos_read(m, nul.handle, &byte, 1).count, 0);
+  dos_close(m, nul.handle);
+  EXPECT_EQ(s.text_at(4, 3, 4), "    ");
+  EXPECT_TRUE(std::filesystem::is_empty(s.folder()));
+}
+
+TEST(DosFiles, PrinterGoesToTheSpoolerOnlyWhenThereIsOne) {
+  Session s;
+  Machine& m = s.machine();
+  {
+    SearchPath path((s.folder() / "empty").string());
+    EXPECT_EQ(dos_open(m, "PRN", DosAccess::READ).error, DOS_ERROR_NOT_READY);
+    EXPECT_EQ(dos_create(m, "LPT2").error, DOS_ERROR_NOT_READY);
+  }
+  const std::filesystem::path spool = s.folder() / "spool";
+  const std::filesystem::path printed = s.folder() / "printed";
+  make_spooler(spool, "/bin/cat >'" + printed.string() + "'");
+  {
+    SearchPath path(spool.string());
+    // Opening alone prints nothing.
+    DosHandleResult probe = dos_open(m, "PRN", DosAccess::READ);
+    ASSERT_EQ(probe.error, 0);
+    EXPECT_EQ(dos_close(m, probe.handle), 0);
+    EXPECT_FALSE(std::filesystem::exists(printed));
+
+    DosHandleResult job = dos_create(m, "prn");
+    ASSERT_EQ(job.error, 0);
+    EXPECT_EQ(write_text(m, job.handle, "1 \r\n").count, 4);
+    EXPECT_EQ(write_text(m, job.handle, "2.000000 3.000000E0\r\n").count, 21);
+    EXPECT_EQ(dos_close(m, job.handle), 0);
+    std::ifstream in(printed, std::ios::binary);
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, "1 \r\n2.000000 3.000000E0\r\n");
+  }
+  make_spooler(spool, "/bin/cat >/dev/null; exit 1");
+  {
+    SearchPath path(spool.string());
+    DosHandleResult job = dos_create(m, "LPT1");
+    ASSERT_EQ(job.error, 0);
+    write_text(m, job.handle, "1 \r\n");
+    EXPECT_EQ(dos_close(m, job.handle), DOS_ERROR_WRITE_FAULT);
+  }
+}
+
+TEST(DosFiles, UniqueFilesAndRenamingOverAnOldFile) {
+  Session s;
+  Machine& m = s.machine();
+  s.write_file("DATA.DAT", "old");
+  ::chmod((s.folder() / "DATA.DAT").c_str(), 0640);
+
+  std::string first, second;
+  DosHandleResult a = dos_create_unique(m, "B:", first);
+  DosHandleResult b = dos_create_unique(m, "", second);
+  ASSERT_EQ(a.error, 0);
+  ASSERT_EQ(b.error, 0);
+  EXPECT_EQ(first.substr(0, 2), "B:");
+  EXPECT_NE(first.substr(2), second);
+  write_text(m, a.handle, "new");
+  dos_close(m, a.handle);
+  dos_close(m, b.handle);
+  EXPECT_EQ(dos_delete(m, second), 0);
+  EXPECT_EQ(dos_delete(m, second), DOS_ERROR_FILE_NOT_FOUND);
+
+  EXPECT_EQ(dos_rename(m, first, "data.dat"), 0);  // the existing DATA.DAT
+  EXPECT_EQ(s.read_file("DATA.DAT"), "new");
+  struct stat st{};
+  ASSERT_EQ(::stat((s.folder() / "DATA.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(s.folder()))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"DATA.DAT"});
+
+  std::filesystem::create_directory(s.folder() / "SUB");
+  EXPECT_EQ(dos_rename(m, "DATA.DAT", "SUB"), DOS_ERROR_ACCESS_DENIED);
+  EXPECT_EQ(dos_rename(m, "GONE.DAT", "X.DAT"), DOS_ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(dos_create_unique(m, "nowhere\\", first).error, DOS_ERROR_PATH_NOT_FOUND);
+}
+
+}  // namespace
+}  // namespace movilex

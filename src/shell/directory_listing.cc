@@ -1,0 +1,26 @@
+#include "shell/directory_listing.h"
+
+#include "platform/dos_console.h"
+#include "platform/dos_exec.h"
+#include "platform/machine.h"
+#include "shell/console.h"
+#include "shell/screens.h"
+
+namespace movilex {
+
+void list_directory(int16_t drive) {
+  Machine& m = machine();
+  show_screen_header("Directory Routine");
+  set_cursor(5, 0);
+  // The interpreter is always taken from drive A:, whichever drive is
+  // listed; whether it could be started is of no concern here.
+  static constexpr const char* TAILS[] = {"/cdir a:/w", "/cdir b:/w", "/cdir c:/w"};
+  if (drive >= 1 && drive <= 3) dos_exec(m, "a:command.com", TAILS[drive - 1]);
+  put_text_at(24, 24, "Press any key to continue", 25, 0x0C);
+  error_tone();
+  // The key is echoed after the prompt. A key without a character leaves its
+  // scan code behind, which must not reach the next reader of the console.
+  if (dos_read_char_echo(m) == 0) dos_read_char_no_echo(m);
+}
+
+}  // namespace movilex
