@@ -94,6 +94,51 @@ TEST_F(PlayRun, TheDirectoryListingRunsTheCommandInterpreter) {
   EXPECT_NE(read("dir.txt").find("DATA"), std::string::npos);
 }
 
+TEST_F(PlayRun, TypedDataIsFiledReadBackAndListed) {
+  const std::string script = R"(
+    F1 F1 "3" Enter
+    "1" Enter "2.5" Enter  "-3.25" Enter "-0.0125" Enter  "100" Enter "12345" Enter
+    y "three.dat" Enter          # file it: the writer's screen, then Menu #2
+    q F2 "three.dat" Enter       # back to Menu #1 and read it in again
+    d shot listing
+    n q F10
+  )";
+  EXPECT_EQ(play(script), 0);
+  EXPECT_EQ(read("three.dat"),
+            "3 \r\n1.000000 2.500000E0\r\n-3.250000 -1.250000E-2\r\n100.000000 1.234500E4\r\n");
+  const std::string listing = read("listing.txt");
+  EXPECT_EQ(line(listing, 3).substr(29, 21), "Display Array Routine");
+  // Element numbers in columns 12 and 13, X from column 21, Y from 45.
+  EXPECT_EQ(line(listing, 8).substr(12, 46), " 0   X =     1.0000000       Y =     2.5000000");
+  EXPECT_EQ(line(listing, 9).substr(12, 46), " 1   X =    -3.2500000       Y =    -0.0125000");
+  EXPECT_EQ(line(listing, 10).substr(12, 46), " 2   X =   100.0000000       Y = 12345.0000000");
+  EXPECT_EQ(line(listing, 21).substr(24, 18), "There are 3 pairs ");
+}
+
+TEST_F(PlayRun, FitReviewExpandFileThenSplineAndInterpolate) {
+  write("square.dat", "4 \r\n0 0\r\n1 1\r\n2 4\r\n3 9\r\n");
+  const std::string script = R"(
+    F2 "square.dat" Enter
+    f "2" Enter shot fit
+    r shot review
+    e "1.5" Enter shot expand
+    f "expanded.dat" Enter
+    m i "2" Enter shot spline
+    i "2.5" Enter shot interpolated
+    q F10
+  )";
+  EXPECT_EQ(play(script), 0);
+  const std::string fit = read("fit.txt");
+  EXPECT_NE(fit.find("Degree of Fit = 2"), std::string::npos);
+  EXPECT_NE(fit.find("X ^ 2      Coefficient = +1.00000000E0"), std::string::npos);
+  EXPECT_NE(fit.find("The fit is 100.00 percent true to the data"), std::string::npos);
+  EXPECT_NE(read("review.txt").find("Degree of fit = 2"), std::string::npos);
+  EXPECT_EQ(read("expanded.dat"),
+            "3 \r\n0.000000 0.000000E0\r\n1.500000 2.250000E0\r\n3.000000 9.000000E0\r\n");
+  EXPECT_NE(read("spline.txt").find("There are   7 points"), std::string::npos);
+  EXPECT_NE(read("interpolated.txt").find("The interpolated Y = 6.250000E0"), std::string::npos);
+}
+
 TEST_F(PlayRun, BadCommandLinesAndScriptsAreRefused) {
   EXPECT_EQ(play("F10", "--clock yesterday"), 2);
   EXPECT_NE(read("stderr.txt").find("--clock"), std::string::npos);

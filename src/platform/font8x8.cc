@@ -430,8 +430,8 @@ consteval bool strips_well_formed() {
     for (std::string_view row : strip.rows) {
       if (row.size() != STRIP_WIDTH) return false;
       for (size_t i = 0; i < row.size(); ++i) {
-        char expected_gap = i % 9 == 8 ? ' ' : 0;
-        if (expected_gap ? row[i] != ' ' : row[i] != '#' && row[i] != '.') return false;
+        const bool gap = i % 9 == 8;
+        if (gap ? row[i] != ' ' : row[i] != '#' && row[i] != '.') return false;
       }
     }
   }

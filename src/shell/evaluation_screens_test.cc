@@ -16,6 +16,11 @@ namespace {
 
 using testing::Session;
 
+// The text at (row, col), as long as the expected one.
+void expect_text(const Session& s, int row, int col, const std::string& text) {
+  EXPECT_EQ(s.text_at(row, col, int(text.size())), text) << "at " << row << "," << col;
+}
+
 // Types each answer followed by Enter.
 void answer(Session& s, const std::vector<std::string>& answers) {
   for (const std::string& a : answers) s.type("\"" + a + "\" Enter");
@@ -58,18 +63,18 @@ TEST(UserPolynomial, AsksForEachCoefficientAndTabulates) {
   Session s;
   auto w = std::make_unique<Workspace>();
   answer(s, {"1"});
-  s.check([&] { EXPECT_EQ(s.text_at(8, 16, 20), "For the Constant  ! "); });
+  s.check([&] { expect_text(s, 8, 16, "For the Constant  ! "); });
   answer(s, {"2"});
   s.check([&] {
-    EXPECT_EQ(s.text_at(8, 16, 20), "For X ^ 1 power  ! ");
-    EXPECT_EQ(s.text_at(9, 0, 46), "                Enter the coefficient  ...: ");
+    expect_text(s, 8, 16, "For X ^ 1 power  ! ");
+    expect_text(s, 9, 0, "                Enter the coefficient  ...: ");
   });
   answer(s, {"3", "0", "1", "0.25"});
   ASSERT_TRUE(run_screen(s, enter_user_polynomial, *w));
 
-  EXPECT_EQ(s.text_at(3, 31, 18), "Input Data Routine");
-  EXPECT_EQ(s.text_at(7, 0, 51), "                Enter a minimum X ...............: ");
-  EXPECT_EQ(s.text_at(9, 0, 51), "                Enter the increment between points ");
+  expect_text(s, 3, 31, "Input Data Routine");
+  expect_text(s, 7, 0, "                Enter a minimum X ...............: ");
+  expect_text(s, 9, 0, "                Enter the increment between points ");
   const char* rows[] = {
       "       0     X =  +0.000000        Y =  +2.000000  ",
       "       1     X =  +0.250000        Y =  +2.750000  ",
@@ -77,7 +82,7 @@ TEST(UserPolynomial, AsksForEachCoefficientAndTabulates) {
       "       3     X =  +0.750000        Y =  +4.250000  ",
       "       4     X =  +1.000000        Y =  +5.000000  ",
   };
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(s.text_at(11 + i, 8, 51), rows[i]) << i;
+  for (int i = 0; i < 5; ++i) expect_text(s, 11 + i, 8, rows[i]);
   EXPECT_EQ(s.row_text(16), std::string(80, ' '));
   EXPECT_EQ(w->coefficient_count, 2);
   ASSERT_EQ(w->array1.count, 5);
@@ -105,7 +110,11 @@ TEST(UserPolynomial, RefusesIncrementsThatWouldOverfillArray1OrNeverEnd) {
     Session s;
     auto w = std::make_unique<Workspace>();
     answer(s, {"1", "0", "1", c.min, c.max});
-    answer(s, c.increments);
+    for (size_t i = 0; i + 1 < c.increments.size(); ++i) {
+      answer(s, {c.increments[i]});
+      s.check([&] { expect_text(s, 10, 0, "                Value out of range, try again..."); });
+    }
+    answer(s, {c.increments.back()});
     ASSERT_TRUE(run_screen(s, enter_user_polynomial, *w));
     EXPECT_EQ(s.take_error_tones(), int(c.increments.size()) - 1);
     EXPECT_EQ(w->array1.count, c.points);
@@ -129,16 +138,16 @@ TEST(Expand, TabulatesTheFitFromTheFirstXByTheIncrement) {
     answer(s, {c.increment});
     ASSERT_TRUE(run_screen(s, expand_fit, *w));
 
-    EXPECT_EQ(s.text_at(3, 31, 18), "Evaluation Routine");
-    EXPECT_EQ(s.text_at(5, 8, 52), "The first X =    0.000000   the last X =   10.000000 ");
-    EXPECT_EQ(s.text_at(7, 0, 43), "        Enter the increment between points ");
+    expect_text(s, 3, 31, "Evaluation Routine");
+    expect_text(s, 5, 8, "The first X =    0.000000   the last X =   10.000000 ");
+    expect_text(s, 7, 0, "        Enter the increment between points ");
     ASSERT_EQ(w->array2.count, int16_t(c.x.size()));
     for (size_t i = 0; i < c.x.size(); ++i) {
       EXPECT_EQ(w->array2.x[i], c.x[i]);
       EXPECT_EQ(w->array2.y[i], 1.0 + 2.0 * c.x[i]);
     }
     const std::string first = "       0     X =  +0.000000        Y =  +1.000000  ";
-    EXPECT_EQ(s.text_at(10, 8, int(first.size())), first);
+    expect_text(s, 10, 8, first);
     EXPECT_EQ(s.row_text(10 + int(c.x.size())), std::string(80, ' '));
     for (size_t i = c.x.size(); i <= 255; ++i) {
       ASSERT_EQ(w->array2.x[i], 0.0) << i;
@@ -167,7 +176,11 @@ TEST(Expand, KeepsEveryIncrementPromptAnswerable) {
     Session s;
     auto w = workspace_with_array1(c.x, {});
     set_line_fit(*w);
-    answer(s, c.increments);
+    for (size_t i = 0; i + 1 < c.increments.size(); ++i) {
+      answer(s, {c.increments[i]});
+      s.check([&] { expect_text(s, 8, 0, "                Value out of range, try again..."); });
+    }
+    answer(s, {c.increments.back()});
     ASSERT_TRUE(run_screen(s, expand_fit, *w));
     EXPECT_EQ(s.take_error_tones(), int(c.increments.size()) - 1);
     EXPECT_LE(w->array2.count, 512);
@@ -199,10 +212,10 @@ TEST(Interpolate, ReadsOneYOffTheSplineTable) {
     answer(s, c.answers);
     ASSERT_TRUE(run_screen(s, interpolate_point, *w));
     EXPECT_EQ(s.take_error_tones(), int(c.answers.size()) - 1);
-    EXPECT_EQ(s.text_at(7, 8, 52), "The first X =    0.000000   the last X =    3.000000 ");
-    EXPECT_EQ(s.text_at(9, 0, 42), "        Enter the X to interpolate Y for  ");
+    expect_text(s, 7, 8, "The first X =    0.000000   the last X =    3.000000 ");
+    expect_text(s, 9, 0, "        Enter the X to interpolate Y for  ");
     const std::string result = "The interpolated Y = " + c.shown + "  ";
-    EXPECT_EQ(s.text_at(11, 8, int(result.size())), result);
+    expect_text(s, 11, 8, result);
     EXPECT_EQ(w->interp_x, std::stod(c.answers.back()));
   }
 }
@@ -233,7 +246,7 @@ TEST(Review, ShowsTheFittedValueAtEachXAlsoAfterExpand) {
       ASSERT_EQ(w->array2.count, 5);
     }
     ASSERT_TRUE(run_screen(s, review_fit, *w));
-    EXPECT_EQ(s.text_at(5, 8, 18), "Degree of fit = 1 ");
+    expect_text(s, 5, 8, "Degree of fit = 1 ");
     struct Row {
       const char *x, *y, *yc, *d;
     };
@@ -241,10 +254,10 @@ TEST(Review, ShowsTheFittedValueAtEachXAlsoAfterExpand) {
                         {"  1  X = +1.000E0", "Y = +2.9000E0", "Yc = +3.0000E0", " d = -1.0000E-1 "},
                         {"  2  X = +2.000E0", "Y = +5.2000E0", "Yc = +5.0000E0", " d = +2.0000E-1 "}};
     for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(s.text_at(7 + i, 0, 17), rows[i].x);
-      EXPECT_EQ(s.text_at(7 + i, 24, 13), rows[i].y);
-      EXPECT_EQ(s.text_at(7 + i, 40, 14), rows[i].yc);
-      EXPECT_EQ(s.text_at(7 + i, 56, 16), rows[i].d);
+      expect_text(s, 7 + i, 0, rows[i].x);
+      expect_text(s, 7 + i, 24, rows[i].y);
+      expect_text(s, 7 + i, 40, rows[i].yc);
+      expect_text(s, 7 + i, 56, rows[i].d);
     }
     EXPECT_EQ(s.row_text(10), std::string(80, ' '));
   }
