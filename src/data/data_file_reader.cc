@@ -23,8 +23,12 @@ constexpr std::size_t NAME_LIMIT = 127;
 // The line buffer: a longer line is taken as several.
 constexpr std::size_t LINE_LIMIT = 134;
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The file as the C library's text mode gave it: lines ending at a line feed,
 // carriage returns dropped, Ctrl-Z or the physical end the end of the file.

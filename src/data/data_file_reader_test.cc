@@ -28,7 +28,9 @@ struct Columns {
   double old_y(int i) const { return -2000.0 - i; }
 };
 
-std::string name_keys(const std::string& name) { return "\"" + name + "\" Enter"; }
+std::string name_keys(const std::string& name) {
+  return "\"" + name + "\" Enter";
+}
 
 int16_t read_into(Session& s, Columns& c) {
   int16_t count = -1;
@@ -77,17 +79,33 @@ TEST(ReadDataFile, TheCountLineAgainstTheLinesThatFollow) {
   };
   const double OLD = NAN;
   const Case cases[] = {
-      {"more lines than the count", "3\n1 1\n2 2\n3 3\n4 4\n5 5\n", 3, {{0, 1, 1}, {2, 3, 3}, {3, OLD, OLD}}},
-      {"fewer lines than the count", "5\r\n1 1\r\n2 2\r\n3 3\r\n", 5,
+      {"more lines than the count",
+       "3\n1 1\n2 2\n3 3\n4 4\n5 5\n",
+       3,
+       {{0, 1, 1}, {2, 3, 3}, {3, OLD, OLD}}},
+      {"fewer lines than the count",
+       "5\r\n1 1\r\n2 2\r\n3 3\r\n",
+       5,
        {{2, 3, 3}, {3, OLD, OLD}, {4, OLD, OLD}}},
-      {"a word stops all later pairs", "4\n1 1\nabc 3\n5 6\n7 8\n", 4,
+      {"a word stops all later pairs",
+       "4\n1 1\nabc 3\n5 6\n7 8\n",
+       4,
        {{0, 1, 1}, {1, OLD, OLD}, {2, OLD, OLD}, {3, OLD, OLD}}},
-      {"a word in place of Y", "3\n1 one\n2 2\n3 3\n", 3, {{0, 1, OLD}, {1, OLD, OLD}, {2, OLD, OLD}}},
+      {"a word in place of Y",
+       "3\n1 one\n2 2\n3 3\n",
+       3,
+       {{0, 1, OLD}, {1, OLD, OLD}, {2, OLD, OLD}}},
       {"a line with a single number", "2\n7\n3 4\n", 2, {{0, 7, OLD}, {1, 3, 4}}},
-      {"other number forms", "3\n2.5e+00 -.5E1\n+4 5.\n  1e-3\t\t7E0\n", 3,
+      {"other number forms",
+       "3\n2.5e+00 -.5E1\n+4 5.\n  1e-3\t\t7E0\n",
+       3,
        {{0, 2.5, -5}, {1, 4, 5}, {2, 0.001, 7}}},
       {"blank lines are passed over", "\n  \n2 \n\n1 2\n   \n3 4\n", 2, {{0, 1, 2}, {1, 3, 4}}},
-      {"Ctrl-Z ends the file", "2\r\n1 2\r\n\x1A" "3 4\r\n", 2, {{0, 1, 2}, {1, OLD, OLD}}},
+      {"Ctrl-Z ends the file",
+       "2\r\n1 2\r\n\x1A"
+       "3 4\r\n",
+       2,
+       {{0, 1, 2}, {1, OLD, OLD}}},
       {"too large for a double", "2\n1e999 2\n3 -1e400\n", 2, {{0, OLD, 2}, {1, 3, OLD}}},
       {"no line end at the end", "1\n8 9", 1, {{0, 8, 9}}},
       {"a count of 0", "0 \r\n1 2\r\n", 0, {{0, OLD, OLD}}},
@@ -99,8 +117,10 @@ TEST(ReadDataFile, TheCountLineAgainstTheLinesThatFollow) {
     Columns col;
     EXPECT_EQ(read_into(s, col), c.count) << c.why;
     for (const Pair& p : c.pairs) {
-      EXPECT_EQ(col.x[p.place], std::isnan(p.x) ? col.old_x(p.place) : p.x) << c.why << " " << p.place;
-      EXPECT_EQ(col.y[p.place], std::isnan(p.y) ? col.old_y(p.place) : p.y) << c.why << " " << p.place;
+      EXPECT_EQ(col.x[p.place], std::isnan(p.x) ? col.old_x(p.place) : p.x)
+          << c.why << " " << p.place;
+      EXPECT_EQ(col.y[p.place], std::isnan(p.y) ? col.old_y(p.place) : p.y)
+          << c.why << " " << p.place;
     }
   }
 }

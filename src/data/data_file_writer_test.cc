@@ -94,8 +94,12 @@ TEST(WriteDataFile, AnExistingFileIsErasedOrAddedTo) {
     std::string result;
   };
   const Case cases[] = {
-      {"e", BLOCK3},          {"E", BLOCK3},          {"a", "old\r\n" + BLOCK3},
-      {"A", "old\r\n" + BLOCK3}, {"Enter", "old\r\n" + BLOCK3}, {"x", "old\r\n" + BLOCK3},
+      {"e", BLOCK3},
+      {"E", BLOCK3},
+      {"a", "old\r\n" + BLOCK3},
+      {"A", "old\r\n" + BLOCK3},
+      {"Enter", "old\r\n" + BLOCK3},
+      {"x", "old\r\n" + BLOCK3},
       {"F1", "old\r\n" + BLOCK3},
   };
   for (const Case& c : cases) {
@@ -147,7 +151,7 @@ TEST(WriteDataFile, ErasingKeepsThePermissionsOfTheOldFile) {
   s.write_file("KEEP.DAT", "old");
   ::chmod((s.folder() / "KEEP.DAT").c_str(), 0600);
   write_three(s, "KEEP.DAT", "e");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat((s.folder() / "KEEP.DAT").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(s.read_file("KEEP.DAT"), BLOCK3);
@@ -189,8 +193,8 @@ TEST(WriteDataFile, AFailedWriteIsReportedAndLeavesTheOldFileWhole) {
     std::string result;  // of DATA.DAT
   };
   const Case cases[] = {
-      {"e", 10, "old\r\n"},          // the new version never takes the old one's place
-      {"e", 71, "old\r\n"},          // one byte short
+      {"e", 10, "old\r\n"},              // the new version never takes the old one's place
+      {"e", 71, "old\r\n"},              // one byte short
       {"a", 10, "old\r\n3 \r\n1.0000"},  // what fitted stays, as on a full disk
   };
   for (const Case& c : cases) {

@@ -36,8 +36,8 @@ TEST(DisplayEditArray, ListsThePairsAndReturnsOnN) {
   Columns c = three_pairs();
   s.check([&] {
     EXPECT_EQ(s.text_at(3, 29, 21), "Display Array Routine");
-    EXPECT_EQ(s.row_text(8), "             0   X =     1.5000000       Y =    -2.2500000" +
-                                 std::string(22, ' '));
+    EXPECT_EQ(s.row_text(8),
+              "             0   X =     1.5000000       Y =    -2.2500000" + std::string(22, ' '));
     EXPECT_EQ(s.attr_at(8, 13), 0x07);
     // A number wider than its field pushes the rest of its line right.
     EXPECT_EQ(s.text_at(9, 0, 62),
@@ -100,7 +100,8 @@ TEST(DisplayEditArray, AComplaintAboutYStandsOnRow17) {
   Session s;
   Columns c = three_pairs();
   s.type("y \"2\" Enter \"1\" Enter \"99999\" Enter");
-  s.check([&] { EXPECT_EQ(s.text_at(17, 0, 48), "                Value out of range, try again..."); });
+  s.check(
+      [&] { EXPECT_EQ(s.text_at(17, 0, 48), "                Value out of range, try again..."); });
   s.type("\"9\" Enter y");
   s.check([&] { EXPECT_EQ(s.text_at(3, 31, 17), "File Data Routine"); });
   show(s, c, 3);

@@ -29,7 +29,9 @@ struct Position {
   int16_t row, col;
 };
 
-Position cursor() { return {get_cursor_row(), get_cursor_col()}; }
+Position cursor() {
+  return {get_cursor_row(), get_cursor_col()};
+}
 
 // Digits, one point, one exponent letter, and a sign only at the start or
 // right after the exponent letter. Parts may be missing or out of order: the

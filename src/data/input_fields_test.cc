@@ -231,9 +231,14 @@ TEST(AskYesNo, TakesYOrNAndSaysSoForAnythingElse) {
     bool complained;
   };
   const Case cases[] = {
-      {"Y", 1, false},       {"y", 1, false},     {"N", 0, false},
-      {"n", 0, false},       {"Space Enter Tab y", 1, false},
-      {"q n", 0, true},      {"5 y", 1, true},    {"F1 y", 1, true},
+      {"Y", 1, false},
+      {"y", 1, false},
+      {"N", 0, false},
+      {"n", 0, false},
+      {"Space Enter Tab y", 1, false},
+      {"q n", 0, true},
+      {"5 y", 1, true},
+      {"F1 y", 1, true},
       {"Down n", 0, true},
   };
   for (const Case& c : cases) {

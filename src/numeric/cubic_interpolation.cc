@@ -12,7 +12,9 @@ namespace {
 
 // Every expression is worked in double precision from its operands, the
 // single-precision ones widened; only what is stored is rounded to single.
-double w(float v) { return double(v); }
+double w(float v) {
+  return double(v);
+}
 
 }  // namespace
 
@@ -86,8 +88,8 @@ void interpolate_cubic(const double* x, const double* y, int16_t n, int16_t k, d
       const double x1_squared = power_by_products(x1, 2.0);
       e3[j] = to_single(-q0 + q1);
       e2[j] = to_single((x0 + x1 + x2) * q0 - p0 + p1 - (2 * x1 + x2) * q1);
-      e1[j] = to_single((x0 + x2) * p0 - y0 - (x0 * x1 + x0 * x2 + x1 * x2) * q0 +
-                        (y1 - 2 * p1 * x1));
+      e1[j] =
+          to_single((x0 + x2) * p0 - y0 - (x0 * x1 + x0 * x2 + x1 * x2) * q0 + (y1 - 2 * p1 * x1));
       e1[j] = to_single((2 * x1 * x2 + x1_squared) * q1 + w(e1[j]));
       e0[j] = to_single(y0 * x2 - p0 * x0 * x2 + q0 * x0 * x1 * x2 - y1 * x1);
       e0[j] = to_single((x1_squared * p1 + w(e0[j])) - x1_squared * q1 * x2);

@@ -50,7 +50,7 @@ TEST(PowerByProducts, MultipliesWholeTimes) {
   struct Case {
     double base, exponent, expected;
   };
-  const Case cases[] = {{-1.5, 3.0, -3.375}, {7.0, 0.0, 1.0}, {2.0, 0.5, 1.0},
+  const Case cases[] = {{-1.5, 3.0, -3.375}, {7.0, 0.0, 1.0},  {2.0, 0.5, 1.0},
                         {3.0, 2.0, 9.0},     {-2.0, 2.0, 4.0}, {0.5, 3.0, 0.125}};
   for (const Case& c : cases) {
     EXPECT_EQ(power_by_products(c.base, c.exponent), c.expected) << c.base << " " << c.exponent;
@@ -181,8 +181,8 @@ TEST(XStrictlyIncreases, AsksForWidthsThatSinglePrecisionKeeps) {
       {{1, 2, 3}, true},
       {{1, 2, 2}, false},
       {{1, 3, 2}, false},
-      {{1e-46, 2e-46}, false},   // the width rounds to 0 in single precision
-      {{0, 1e-45}, true},        // it rounds to the smallest single
+      {{1e-46, 2e-46}, false},  // the width rounds to 0 in single precision
+      {{0, 1e-45}, true},       // it rounds to the smallest single
       {{0, std::nan("")}, false},
   };
   for (const Case& c : cases) {

@@ -82,14 +82,17 @@ void fit_polynomial(const double* x, const double* y, int16_t n, int16_t degree,
       for (int16_t q = 1; q <= m; ++q) {
         matrix_put(lib, a, 0.0, r, q);
         for (int16_t k = 1; k <= n; ++k) {
-          matrix_put(lib, a, matrix_get(lib, b, k, r) * matrix_get(lib, b, k, q) + matrix_get(lib, a, r, q), r, q);
+          matrix_put(lib, a,
+                     matrix_get(lib, b, k, r) * matrix_get(lib, b, k, q) + matrix_get(lib, a, r, q),
+                     r, q);
         }
       }
     }
     for (int16_t r = 1; r <= m; ++r) {
       matrix_put(lib, a, 0.0, r, rhs);
       for (int16_t k = 1; k <= n; ++k) {
-        matrix_put(lib, a, matrix_get(lib, b, k, r) * y[k - 1] + matrix_get(lib, a, r, rhs), r, rhs);
+        matrix_put(lib, a, matrix_get(lib, b, k, r) * y[k - 1] + matrix_get(lib, a, r, rhs), r,
+                   rhs);
       }
     }
 

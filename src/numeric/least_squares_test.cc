@@ -42,11 +42,19 @@ TEST(FitPolynomial, ReportsTheCoefficientsAndHowTrueTheFitIs) {
     std::string percent;
   };
   const Case cases[] = {
-      {"a line through three points", {0, 1, 2}, {1, 3, 5}, 1,
-       {"+1.00000000E0", "+2.00000000E0"}, "100.00"},
+      {"a line through three points",
+       {0, 1, 2},
+       {1, 3, 5},
+       1,
+       {"+1.00000000E0", "+2.00000000E0"},
+       "100.00"},
       {"degree 0 gives the mean", {0, 1, 2}, {1, 2, 6}, 0, {"+3.00000000E0"}, "  0.00"},
-      {"a line through scattered points", {0, 1, 2, 3}, {0, 1, 0, 1}, 1,
-       {"+2.00000000E-1", "+2.00000000E-1"}, " 44.72"},
+      {"a line through scattered points",
+       {0, 1, 2, 3},
+       {0, 1, 0, 1},
+       1,
+       {"+2.00000000E-1", "+2.00000000E-1"},
+       " 44.72"},
       {"three points matched by a parabola", {-1, 0.5, 3}, {2, 1, 7}, 2, {}, "100.00"},
       {"all Y equal", {0, 1, 2, 3}, {5, 5, 5, 5}, 2, {}, "100.00"},
   };

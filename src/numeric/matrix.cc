@@ -61,8 +61,7 @@ MatrixPlace place_of(const Matrix& record, uint32_t bytes) {
 
 // The bytes of one element, or null (with the error set) where there is no
 // element to reach.
-uint8_t* element_bytes(uint16_t& error, const Matrix& record, int16_t i0, int16_t i1,
-                       int16_t i2) {
+uint8_t* element_bytes(uint16_t& error, const Matrix& record, int16_t i0, int16_t i1, int16_t i2) {
   uint32_t offset;
   if (!element_offset(error, record, i0, i1, i2, offset)) return nullptr;
   const MatrixPlace place = place_of(record, offset);
@@ -75,10 +74,18 @@ uint8_t* element_bytes(uint16_t& error, const Matrix& record, int16_t i0, int16_
 
 }  // namespace
 
-MatrixLibrary& matrix_library() { return machine().program_data<MatrixLibrary>(); }
-uint16_t& matrix_error() { return matrix_library().error; }
-Matrix& fit_normal_matrix() { return matrix_library().fit_normal; }
-Matrix& fit_power_matrix() { return matrix_library().fit_power; }
+MatrixLibrary& matrix_library() {
+  return machine().program_data<MatrixLibrary>();
+}
+uint16_t& matrix_error() {
+  return matrix_library().error;
+}
+Matrix& fit_normal_matrix() {
+  return matrix_library().fit_normal;
+}
+Matrix& fit_power_matrix() {
+  return matrix_library().fit_power;
+}
 
 uint16_t matrix_allocate(Matrix& record) {
   uint16_t& error = matrix_error();
@@ -150,9 +157,7 @@ double matrix_get(MatrixLibrary& library, Matrix& record, int16_t i0, int16_t i1
       std::memcpy(&value, bytes, sizeof value);
       return value;
     }
-    default:
-      error = MATRIX_BAD_INDEX;
-      return 0.0;
+    default: error = MATRIX_BAD_INDEX; return 0.0;
   }
 }
 
@@ -169,12 +174,8 @@ uint16_t matrix_put(MatrixLibrary& library, Matrix& record, double value, int16_
       std::memcpy(bytes, &single, sizeof single);
       break;
     }
-    case MATRIX_DOUBLE:
-      std::memcpy(bytes, &value, sizeof value);
-      break;
-    default:
-      error = MATRIX_BAD_INDEX;
-      break;
+    case MATRIX_DOUBLE: std::memcpy(bytes, &value, sizeof value); break;
+    default: error = MATRIX_BAD_INDEX; break;
   }
   return error;
 }

@@ -26,8 +26,8 @@ constexpr uint16_t MATRIX_NO_SHAPE = 104;   // no elements, or releasing an empt
 // allocation (explicit, or by the first element operation) derives the rest.
 struct Matrix {
   uint8_t kind = 0;
-  uint8_t rank = 0;      // dimensions in use, 0 to 3; 0: shape not derived, no storage
-  uint16_t block = 0;    // segment of the storage block; 0: none
+  uint8_t rank = 0;                // dimensions in use, 0 to 3; 0: shape not derived, no storage
+  uint16_t block = 0;              // segment of the storage block; 0: none
   uint16_t extent[3] = {0, 0, 0};  // trailing zero extents mean fewer dimensions
   uint32_t stride[3] = {0, 0, 0};  // elements per unit of each index, row-major
   uint32_t size = 0;               // bytes of storage

@@ -120,8 +120,10 @@ TEST(Matrix, AFailedAccessDisablesEveryLaterOne) {
     const char* what;
     int16_t i, j;
   };
-  const Case cases[] = {
-      {"row 512", 512, 0}, {"column 15", 0, 15}, {"negative row", -1, 0}, {"negative column", 3, -2}};
+  const Case cases[] = {{"row 512", 512, 0},
+                        {"column 15", 0, 15},
+                        {"negative row", -1, 0},
+                        {"negative column", 3, -2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Session s;

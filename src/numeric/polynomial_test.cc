@@ -17,11 +17,11 @@ TEST(EvaluatePolynomial, SumsTheTermsFromTheConstantUp) {
     double x, expected;
   };
   const Case cases[] = {
-      {{7.5, 3.0, -2.0}, 3, 0.0, 7.5},           // x = 0: the constant exactly
-      {{-3.25}, 1, 123.0, -3.25},                // count 1
-      {{1.0, 0.0, 1.0}, 3, -2.0, 5.0},           // x^2 + 1
-      {{0.0, 1.0, 0.0, 1.0}, 4, -2.0, -10.0},    // x^3 + x: odd powers keep the sign
-      {{2.0, 3.0, nan, nan}, 2, 10.0, 32.0},     // nothing beyond count is read
+      {{7.5, 3.0, -2.0}, 3, 0.0, 7.5},         // x = 0: the constant exactly
+      {{-3.25}, 1, 123.0, -3.25},              // count 1
+      {{1.0, 0.0, 1.0}, 3, -2.0, 5.0},         // x^2 + 1
+      {{0.0, 1.0, 0.0, 1.0}, 4, -2.0, -10.0},  // x^3 + x: odd powers keep the sign
+      {{2.0, 3.0, nan, nan}, 2, 10.0, 32.0},   // nothing beyond count is read
       {{1.0, -1.0, 0.5}, 3, 4.0, 5.0},
   };
   for (const Case& c : cases) {

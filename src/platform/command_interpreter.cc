@@ -18,7 +18,9 @@ namespace movilex {
 
 namespace {
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
 
 std::string upper(std::string_view s) {
   std::string out(s);
@@ -26,7 +28,9 @@ std::string upper(std::string_view s) {
   return out;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // The characters DOS allows in a name besides letters and digits.
 bool dos_name_char(char c) {
@@ -101,7 +105,7 @@ std::optional<std::vector<Entry>> read_folder(const std::filesystem::path& folde
       e.base = e.shown.substr(0, dot);
       if (dot != std::string::npos) e.ext = e.shown.substr(dot + 1);
     }
-    struct stat st{};
+    struct stat st {};
     if (::stat(item.path().c_str(), &st) == 0) {
       e.folder = S_ISDIR(st.st_mode);
       e.size = e.folder ? 0 : uint64_t(st.st_size);
@@ -148,7 +152,8 @@ std::string long_listing(const std::vector<Entry>& entries) {
   for (const Entry& e : entries) {
     std::string name = e.dos_name ? printf_text("%-8s %-3s", e.base.c_str(), e.ext.c_str())
                                   : printf_text("%-12s", e.shown.c_str());
-    std::string size = e.folder ? std::string(" <DIR>   ") : printf_text("%9llu", (unsigned long long)e.size);
+    std::string size =
+        e.folder ? std::string(" <DIR>   ") : printf_text("%9llu", (unsigned long long)e.size);
     std::tm t{};
     localtime_r(&e.written, &t);
     int hour = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;

@@ -24,7 +24,9 @@ namespace {
 
 enum class NameKind { FILE, CON, NUL, PRINTER };
 
-char fold(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+char fold(char c) {
+  return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
 
 bool same_without_case(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -43,7 +45,9 @@ NameKind device_of(const std::string& name) {
   return NameKind::FILE;
 }
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_separator(char c) {
+  return c == '\\' || c == '/';
+}
 
 bool entry_exists(const std::filesystem::path& p) {
   std::error_code ec;
@@ -145,7 +149,7 @@ bool spooler_available() {
     std::size_t end = dirs.find(':');
     std::string_view dir = dirs.substr(0, end);
     std::string candidate = dir.empty() ? std::string("./lpr") : std::string(dir) + "/lpr";
-    struct stat st{};
+    struct stat st {};
     if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
         ::access(candidate.c_str(), X_OK) == 0)
       return true;
@@ -256,15 +260,15 @@ DosHandleResult open_resolved(Machine& m, const Resolved& r, DosAccess access, i
   // machine; the file is then used in the ordinary blocking way.
   int fd = ::open(r.path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return {0, error_of_errno(errno, r.path)};
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
     return {0, DOS_ERROR_ACCESS_DENIED};
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  struct stat link{};
-  file->host_special = !S_ISREG(st.st_mode) ||
-                       (::lstat(r.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode));
+  struct stat link {};
+  file->host_special =
+      !S_ISREG(st.st_mode) || (::lstat(r.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode));
   file->fd = fd;
   return give_handle(m, std::move(file));
 }
@@ -319,8 +323,7 @@ DosHandleResult dos_create_unique(Machine& m, const std::string& folder, std::st
     Resolved r = place;
     r.path = dir / generated;
     if (entry_exists(r.path)) continue;
-    DosHandleResult result =
-        open_resolved(m, r, DosAccess::READ_WRITE, O_RDWR | O_CREAT | O_EXCL);
+    DosHandleResult result = open_resolved(m, r, DosAccess::READ_WRITE, O_RDWR | O_CREAT | O_EXCL);
     if (result.error == DOS_ERROR_ACCESS_DENIED && entry_exists(r.path)) continue;  // lost a race
     if (result.error == 0) created = prefix + generated;
     return result;
@@ -436,7 +439,7 @@ uint16_t dos_rename(Machine& m, const std::string& old_name, const std::string& 
   if (from.kind != NameKind::FILE || to.kind != NameKind::FILE) return DOS_ERROR_ACCESS_DENIED;
   if (!entry_exists(from.path)) return error_of_errno(ENOENT, from.path);
   const std::filesystem::path& target = to.path;
-  struct stat st{};
+  struct stat st {};
   if (::lstat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return DOS_ERROR_ACCESS_DENIED;
     // The new version keeps the permissions of the file it replaces.

@@ -6,10 +6,10 @@
 // regard to case in its folder. CON, NUL, PRN and LPT1 to LPT3 (any case,
 // with or without a colon) are devices.
 //
-// Both '\' and '/' separate folders, as DOS allows. After a drive letter a
-// leading separator stands for the drive's folder (its root); without a drive
-// a leading '\' is the current folder's root and a leading '/' a path of the
-// host system, so that either kind of user can reach a file.
+// Both '\' and '/' separate folders, as DOS allows. A drive's folder stands
+// for its root: after a drive letter a leading separator leads there, and
+// without one a leading '\' leads to the current folder, while a leading '/'
+// is a path of the host system, so that either kind of user reaches a file.
 //
 // Failures come back as DOS error numbers. A write that runs out of disk
 // space is not an error in DOS: it writes what fits and says how much.
@@ -46,8 +46,8 @@ constexpr uint16_t DOS_HANDLE_LIMIT = 20;
 struct OpenFile;  // defined where the files are handled
 
 struct DosFilesState {
-  std::filesystem::path current_folder;           // empty: the process's own
-  std::map<char, std::filesystem::path> drives;  // 'A', 'B', 'C'; unset: the current folder
+  std::filesystem::path current_folder;            // empty: the process's own
+  std::map<char, std::filesystem::path> drives;    // 'A', 'B', 'C'; unset: the current folder
   std::vector<std::unique_ptr<OpenFile>> handles;  // open files and devices
   // When set, the disk space that writes to files may still take: a write
   // beyond it writes what fits, as on a full disk. For tests of the failure

@@ -27,8 +27,7 @@ std::string read_all(Machine& m, uint16_t handle) {
 }
 
 DosTransfer write_text(Machine& m, uint16_t handle, std::string_view text) {
-  return dos_write(m, handle, reinterpret_cast<const uint8_t*>(text.data()),
-                   uint16_t(text.size()));
+  return dos_write(m, handle, reinterpret_cast<const uint8_t*>(text.data()), uint16_t(text.size()));
 }
 
 // Runs with PATH set to `dirs`, as a user whose system has (or lacks) a
@@ -311,7 +310,7 @@ TEST(DosFiles, UniqueFilesAndRenamingOverAnOldFile) {
 
   EXPECT_EQ(dos_rename(m, first, "data.dat"), 0);  // the existing DATA.DAT
   EXPECT_EQ(s.read_file("DATA.DAT"), "new");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat((s.folder() / "DATA.DAT").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   std::vector<std::string> names;

@@ -14,8 +14,12 @@ constexpr uint32_t PARAGRAPH_BYTES = 16;
 // As in DOS, every block is preceded by a one-paragraph control block, so a
 // block of n paragraphs takes n + 1 from the pool and a block of 0
 // paragraphs still has an address of its own.
-uint32_t header_of(const MemoryBlock& b) { return uint32_t(b.segment) - 1; }
-uint32_t end_of(const MemoryBlock& b) { return uint32_t(b.segment) + b.paragraphs; }
+uint32_t header_of(const MemoryBlock& b) {
+  return uint32_t(b.segment) - 1;
+}
+uint32_t end_of(const MemoryBlock& b) {
+  return uint32_t(b.segment) + b.paragraphs;
+}
 
 // A run of free paragraphs, and the place in the block list where a block
 // made from it belongs.

@@ -43,8 +43,8 @@ struct DosMemoryResult {
   uint16_t largest = 0;  // on error 8: the largest block that would be free
 };
 
-DosMemoryResult dos_allocate(Machine& m, uint16_t paragraphs);             // 48h
-uint16_t dos_free(Machine& m, uint16_t segment);                           // 49h; error or 0
+DosMemoryResult dos_allocate(Machine& m, uint16_t paragraphs);                  // 48h
+uint16_t dos_free(Machine& m, uint16_t segment);                                // 49h; error or 0
 DosMemoryResult dos_resize(Machine& m, uint16_t segment, uint16_t paragraphs);  // 4Ah
 
 // Loads the program: one block of all free memory, which must hold at least

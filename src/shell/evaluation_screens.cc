@@ -69,10 +69,10 @@ void enter_user_polynomial(Workspace& w) {
     clear_to_eos();
   }
 
-  w.x_first = input_real("                Enter a minimum X ...............: ", 0, -60000000.0,
-                         60000000.0);
-  w.x_last = input_real("                Enter a maximum X ...............: ", 0, -60000000.0,
-                        60000000.0);
+  w.x_first =
+      input_real("                Enter a minimum X ...............: ", 0, -60000000.0, 60000000.0);
+  w.x_last =
+      input_real("                Enter a maximum X ...............: ", 0, -60000000.0, 60000000.0);
   w.x_step = input_real("                Enter the increment between points ", 0,
                         user_polynomial_step_limit(w.x_first, w.x_last), 10000000000.0);
 

@@ -198,8 +198,8 @@ TEST(Interpolate, ReadsOneYOffTheSplineTable) {
     std::vector<std::string> answers;  // all but the last are refused
     std::string shown;
   };
-  const Case cases[] = {{{"1.5"}, "2.250000E0"}, {{"3.5", "-1", "0"}, "0.000000E0"},
-                        {{"3"}, "9.000000E0"}};
+  const Case cases[] = {
+      {{"1.5"}, "2.250000E0"}, {{"3.5", "-1", "0"}, "0.000000E0"}, {{"3"}, "9.000000E0"}};
   for (const Case& c : cases) {
     Session s;
     auto w = workspace_with_array1({0, 1, 2, 3}, {0, 1, 4, 9});
@@ -250,9 +250,10 @@ TEST(Review, ShowsTheFittedValueAtEachXAlsoAfterExpand) {
     struct Row {
       const char *x, *y, *yc, *d;
     };
-    const Row rows[] = {{"  0  X = +0.000E0", "Y = +1.1000E0", "Yc = +1.0000E0", " d = +1.0000E-1 "},
-                        {"  1  X = +1.000E0", "Y = +2.9000E0", "Yc = +3.0000E0", " d = -1.0000E-1 "},
-                        {"  2  X = +2.000E0", "Y = +5.2000E0", "Yc = +5.0000E0", " d = +2.0000E-1 "}};
+    const Row rows[] = {
+        {"  0  X = +0.000E0", "Y = +1.1000E0", "Yc = +1.0000E0", " d = +1.0000E-1 "},
+        {"  1  X = +1.000E0", "Y = +2.9000E0", "Yc = +3.0000E0", " d = -1.0000E-1 "},
+        {"  2  X = +2.000E0", "Y = +5.2000E0", "Yc = +5.0000E0", " d = +2.0000E-1 "}};
     for (int i = 0; i < 3; ++i) {
       expect_text(s, 7 + i, 0, rows[i].x);
       expect_text(s, 7 + i, 24, rows[i].y);

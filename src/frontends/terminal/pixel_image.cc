@@ -136,9 +136,19 @@ std::string kitty_image(const IndexedPicture& picture, uint32_t image_id) {
     rgb[i * 3 + 1] = uint8_t(c >> 8);
     rgb[i * 3 + 2] = uint8_t(c);
   }
-  uLongf packed_size = compressBound(uLong(rgb.size()));
-  std::vector<uint8_t> packed(packed_size);
-  if (compress2(packed.data(), &packed_size, rgb.data(), uLong(rgb.size()), 1) != Z_OK) return {};
+  // Run-length deflate: these pictures are long runs of a few colours, and
+  // it is several times faster than the general search at a similar size.
+  z_stream z{};
+  if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return {};
+  std::vector<uint8_t> packed(deflateBound(&z, uLong(rgb.size())));
+  z.next_in = rgb.data();
+  z.avail_in = uInt(rgb.size());
+  z.next_out = packed.data();
+  z.avail_out = uInt(packed.size());
+  const int done = deflate(&z, Z_FINISH);
+  const std::size_t packed_size = z.total_out;
+  deflateEnd(&z);
+  if (done != Z_STREAM_END) return {};
   const std::string payload = base64(packed.data(), packed_size);
 
   std::string out;

@@ -47,23 +47,26 @@ std::vector<uint8_t> pool_pixels(const std::vector<uint8_t>& pixels, int width, 
   std::vector<uint8_t> out(std::size_t(out_width) * out_height, 0);
   for (int by = 0; by < out_height; ++by) {
     for (int bx = 0; bx < out_width; ++bx) {
-      std::array<uint8_t, 16> counts{};
-      bool any = false;
+      const uint8_t* first = &pixels[std::size_t(by * block_height) * width + bx * block_width];
+      uint8_t any = 0;
       for (int y = 0; y < block_height; ++y) {
-        const uint8_t* row = &pixels[std::size_t(by * block_height + y) * width + bx * block_width];
-        for (int x = 0; x < block_width; ++x) {
-          const uint8_t v = row[x] & 15;
-          any |= v != 0;
-          ++counts[v];
-        }
+        for (int x = 0; x < block_width; ++x) any |= first[y * width + x];
       }
-      if (any) out[std::size_t(by) * out_width + bx] = most_frequent_lit(counts);
+      if ((any & 15) == 0) continue;  // most of a plot is background
+      std::array<uint8_t, 16> counts{};
+      for (int y = 0; y < block_height; ++y) {
+        for (int x = 0; x < block_width; ++x) ++counts[first[y * width + x] & 15];
+      }
+      out[std::size_t(by) * out_width + bx] = most_frequent_lit(counts);
     }
   }
   return out;
 }
 
 SymbolScreen::SymbolScreen() {
+  // One frame is a few milliseconds of work; handing it to threads costs
+  // more than it saves.
+  chafa_set_n_threads(1);
   // The picture goes in as lit and dark only; libchafa matches each cell's
   // pattern to a braille symbol, and the colours are taken from the pooled
   // pixels here, exact CGA colours without a search.

@@ -44,15 +44,15 @@ void SquareWave::set(int frequency, int64_t samples) {
 }
 
 void SquareWave::fill(int16_t* out, int count) {
-  const double step = double(frequency_) / sample_rate_;
   for (int i = 0; i < count; ++i) {
     if (frequency_ == 0) {
       out[i] = 0;
       continue;
     }
-    out[i] = phase_ < 0.5 ? AMPLITUDE : int16_t(-AMPLITUDE);
-    phase_ += step;
-    if (phase_ >= 1.0) phase_ -= 1.0;
+    // The phase counts in 1/(sample rate) of a period, so it never drifts.
+    out[i] = 2 * phase_ < sample_rate_ ? AMPLITUDE : int16_t(-AMPLITUDE);
+    phase_ += frequency_;
+    if (phase_ >= sample_rate_) phase_ -= sample_rate_;
     if (samples_left_ > 0 && --samples_left_ == 0) frequency_ = 0;
   }
 }

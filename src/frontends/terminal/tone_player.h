@@ -25,7 +25,7 @@ class SquareWave {
   int sample_rate_;
   int frequency_ = 0;
   int64_t samples_left_ = 0;  // 0: no end set
-  double phase_ = 0.0;        // 0 to 1, one period of the wave
+  int64_t phase_ = 0;         // 0 to sample_rate_: one period of the wave
 };
 
 class TonePlayer {

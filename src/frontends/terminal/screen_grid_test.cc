@@ -1,0 +1,83 @@
+#include "frontends/terminal/screen_grid.h"
+
+#include <gtest/gtest.h>
+
+namespace movilex {
+namespace {
+
+VideoState text_screen(uint8_t mode) {
+  VideoState v;
+  v.mode = mode;
+  v.columns = uint8_t(columns_of_mode(mode));
+  for (int i = 0; i < VIDEO_MEMORY_SIZE; i += 2) {
+    v.memory[i] = ' ';
+    v.memory[i + 1] = 0x07;
+  }
+  return v;
+}
+
+void put(VideoState& v, int row, int col, uint8_t character, uint8_t attribute) {
+  const int o = (row * v.columns + col) * 2;
+  v.memory[o] = character;
+  v.memory[o + 1] = attribute;
+}
+
+TEST(ScreenGrid, TextCellsAsUnicodeWithTheirColours) {
+  VideoState v = text_screen(3);
+  put(v, 0, 0, 0xC9, 0x1E);  // ╔ yellow on blue
+  put(v, 24, 79, 0x01, 0x8C);  // ☺ blinking light red
+  put(v, 3, 5, 0x00, 0x07);   // NUL shows as a blank
+  CellGrid g;
+  text_grid(v, &g);
+  EXPECT_EQ(g.columns, 80);
+  EXPECT_EQ(g.at(0, 0), (ShownCell{U'\u2554', 14, 1, false}));
+  EXPECT_EQ(g.at(24, 79), (ShownCell{U'\u263A', 12, 0, true}));
+  EXPECT_EQ(g.at(3, 5).character, U' ');
+}
+
+TEST(ScreenGrid, FortyColumnModesUseTheirOwnRowLength) {
+  VideoState v = text_screen(0);
+  put(v, 1, 0, 'A', 0x07);  // offset 80: in 80 columns it would be row 0, column 40
+  CellGrid g;
+  text_grid(v, &g);
+  EXPECT_EQ(g.columns, 40);
+  EXPECT_EQ(g.at(1, 0).character, U'A');
+}
+
+TEST(ShownScreen, OnlyChangedCellsAreReported) {
+  VideoState v = text_screen(3);
+  CellGrid g;
+  ShownScreen shown;
+  std::vector<uint16_t> changed;
+
+  text_grid(v, &g);
+  shown.take_changes(g, &changed);
+  EXPECT_EQ(changed.size(), 2000u);  // nothing is on the terminal yet
+
+  shown.take_changes(g, &changed);
+  EXPECT_TRUE(changed.empty());
+
+  put(v, 24, 10, 'x', 0x07);
+  put(v, 2, 3, ' ', 0x70);  // the same character in another colour
+  text_grid(v, &g);
+  shown.take_changes(g, &changed);
+  EXPECT_EQ(changed, (std::vector<uint16_t>{2 * 80 + 3, 24 * 80 + 10}));
+
+  shown.invalidate();
+  shown.take_changes(g, &changed);
+  EXPECT_EQ(changed.size(), 2000u);
+}
+
+TEST(ShownScreen, AChangeOfWidthRedrawsEverything) {
+  CellGrid wide, narrow;
+  narrow.columns = 40;
+  ShownScreen shown;
+  std::vector<uint16_t> changed;
+  shown.take_changes(wide, &changed);
+  shown.take_changes(narrow, &changed);
+  EXPECT_EQ(changed.size(), 1000u);
+  EXPECT_EQ(changed.back(), 24 * 80 + 39);
+}
+
+}  // namespace
+}  // namespace movilex

@@ -1,0 +1,59 @@
+#include "frontends/terminal/terminal_colours.h"
+
+#include <gtest/gtest.h>
+
+#include "render/cga_palette.h"
+
+namespace movilex {
+namespace {
+
+TEST(TerminalColours, AnsiColoursInCgaOrder) {
+  // CGA: black blue green cyan red magenta brown grey, then bright.
+  // ANSI: black red green yellow blue magenta cyan white, then bright.
+  const int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int cga = 0; cga < 16; ++cga) EXPECT_EQ(ansi_for_cga(cga), expected[cga]) << cga;
+}
+
+TEST(TerminalColours, DepthFromTheTerminal) {
+  struct Case {
+    TerminalColourTraits traits;
+    ColourDepth depth;
+  };
+  const Case cases[] = {
+      {{false, 0, false, false, ""}, ColourDepth::NONE},
+      {{true, 8, false, false, ""}, ColourDepth::EIGHT},
+      {{true, 16, false, false, ""}, ColourDepth::SIXTEEN},
+      {{true, 256, false, true, ""}, ColourDepth::SIXTEEN},  // settable, but no true colour said
+      {{true, 256, false, true, "truecolor"}, ColourDepth::REDEFINED},
+      {{true, 256, false, true, "24bit"}, ColourDepth::REDEFINED},
+      {{true, 256, false, false, "truecolor"}, ColourDepth::SIXTEEN},  // tmux: not settable
+      {{true, 16, false, true, "truecolor"}, ColourDepth::SIXTEEN},   // too few entries
+      {{true, 0x1000000, true, false, ""}, ColourDepth::DIRECT},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(choose_colour_depth(c.traits), c.depth)
+        << c.traits.colours << " " << c.traits.colorterm;
+  }
+}
+
+TEST(TerminalColours, AttributeNibblesAndBlink) {
+  const TextColours white_on_blue = colours_of_attribute(0x1F);
+  EXPECT_EQ(white_on_blue.foreground, 15);
+  EXPECT_EQ(white_on_blue.background, 1);
+  EXPECT_FALSE(white_on_blue.blink);
+  // Bit 7 blinks; it is not part of the background.
+  const TextColours warning = colours_of_attribute(0x8F);
+  EXPECT_EQ(warning.foreground, 15);
+  EXPECT_EQ(warning.background, 0);
+  EXPECT_TRUE(warning.blink);
+  EXPECT_EQ(colours_of_attribute(0xF0).background, 7);
+}
+
+TEST(TerminalColours, NearestCgaColour) {
+  for (int c = 0; c < 16; ++c) EXPECT_EQ(nearest_cga(CGA_PALETTE[c]), c);
+  EXPECT_EQ(nearest_cga(0x0000A0), 1);  // a blend near blue
+  EXPECT_EQ(nearest_cga(0xF0F0F0), 15);
+}
+
+}  // namespace
+}  // namespace movilex
