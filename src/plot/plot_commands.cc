@@ -69,7 +69,10 @@ void range_dialog(PlotRun& run) {
         input_real("                Enter a new minimum Y .......: ", 0, -RANGE_LIMIT, RANGE_LIMIT);
     run.ymax =
         input_real("                Enter a new maximum Y .......: ", 0, -RANGE_LIMIT, RANGE_LIMIT);
-  } else if (key == 'z') {
+  } else if (key == 'z' && run.xmin <= run.xmax) {
+    // Without any point the window is empty (its minimum above its maximum)
+    // and no start could be accepted: there is nothing to zoom into, so the
+    // key goes on as a plain continue.
     run.xmin = input_real("                Enter the X to start at .....: ", 0, run.xmin, run.xmax);
     run.xmax = input_real("                Enter the X to stop at ......: ", 0, run.xmin, run.xmax);
     for (PointSet& set : run.sets) {

@@ -172,6 +172,17 @@ TEST(PlotCommands, RangeDialogTakesAnyOtherKeyAsContinue) {
   }
 }
 
+TEST(PlotCommands, ZoomWithoutAnyPointGoesOnAsContinue) {
+  // Both sets empty: the window's minimum stays above its maximum, so no
+  // start could be accepted; Z must not leave a question without an answer.
+  Session s;
+  s.type(MODE_2);
+  s.type("z");
+  s.check([&] { EXPECT_EQ(s.machine().video.mode, 6); });
+  s.type("q");
+  EXPECT_TRUE(s.run([] { plot_arrays(nullptr, nullptr, 0, nullptr, nullptr, 0); }));
+}
+
 enum class Effect { CROSS_HAIR, GRID, QUIT, REDRAW };
 
 TEST(PlotCommands, CommandBarKeys) {

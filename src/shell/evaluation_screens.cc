@@ -33,11 +33,21 @@ double user_polynomial_step_limit(double first, double last) {
   return std::max(limit, SMALLEST_STEP);
 }
 
-// The smallest increment accepted by Expand: its count, the distance over
-// the increment plus 1.5 cut to a whole number, stays within Array #2's 512
-// places, and the increment is never 0.
-double expand_step_limit(double distance) {
-  return std::max(distance / (ARRAY_CAPACITY - 0.5) * (1.0 + ROUNDING_MARGIN), SMALLEST_STEP);
+// How many increments lie between two X values. Where their distance is
+// beyond a double (X values of opposite sign near the largest double) the
+// halves are taken instead.
+double steps_between(double first, double last, double step) {
+  const double distance = std::fabs(last - first);
+  if (std::isfinite(distance)) return distance / step;
+  return std::fabs(last / 2 - first / 2) / step * 2;
+}
+
+// The smallest increment accepted by Expand: its count, the steps plus 1.5
+// cut to a whole number, stays within Array #2's 512 places, and the
+// increment is never 0.
+double expand_step_limit(double first, double last) {
+  const double limit = steps_between(first, last, ARRAY_CAPACITY - 0.5) * (1.0 + ROUNDING_MARGIN);
+  return limit >= SMALLEST_STEP ? limit : SMALLEST_STEP;  // also where an X is not a number
 }
 
 void print_table_row(int16_t i, double x, double y) {
@@ -106,16 +116,21 @@ void expand_fit(Workspace& w) {
   // The increment may lie up to the last X; where that leaves no increment
   // to accept, up to the distance from the first X to the last (1 where
   // they are equal).
-  const double distance = std::fabs(a1.x[last] - a1.x[0]);
-  const double low = expand_step_limit(distance);
+  const double low = expand_step_limit(a1.x[0], a1.x[last]);
   double high = a1.x[last];
-  if (!(high >= low)) high = distance > 0.0 ? distance : 1.0;
+  if (!(high >= low)) {
+    const double distance = steps_between(a1.x[0], a1.x[last], 1.0);
+    high = distance > 0.0 ? distance : 1.0;
+  }
   w.x_step = input_real("        Enter the increment between points ", 0, low, high);
   print("\n\n");
 
   w.x_first = a1.x[0];
   w.x_last = a1.x[last];
-  a2.count = to_int16(std::fabs(w.x_last - w.x_first) / w.x_step + 1.5);
+  const double steps = steps_between(w.x_first, w.x_last, w.x_step);
+  // Only an X that is not a number leaves no count; the table is then the
+  // first X alone.
+  a2.count = std::isfinite(steps) ? std::min(to_int16(steps + 1.5), ARRAY_CAPACITY) : 1;
   // The table runs from the first X toward the last, downward too where
   // Array #1's X values do.
   const double step = w.x_last < w.x_first ? -w.x_step : w.x_step;

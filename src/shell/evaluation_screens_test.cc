@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -170,6 +171,8 @@ TEST(Expand, KeepsEveryIncrementPromptAnswerable) {
       {"a last X below 0", {-10, -2}, {"9", "8"}, {-10, -2}},
       {"a single point below 0", {-3}, {"0", "2", "1"}, {-3}},
       {"X running downward", {10, 0}, {"11", "4"}, {10, 6, 2, -2}},
+      {"a distance beyond a double", {-1e308, 1e308}, {"1e305", "1e306"}, {}},
+      {"an X that is not a number", {0, std::nan("")}, {"2", "0.5"}, {0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -185,7 +188,7 @@ TEST(Expand, KeepsEveryIncrementPromptAnswerable) {
     EXPECT_EQ(s.take_error_tones(), int(c.increments.size()) - 1);
     EXPECT_LE(w->array2.count, 512);
     if (c.table.empty()) {
-      EXPECT_EQ(w->array2.count, 501);
+      EXPECT_EQ(w->array2.count, c.x[0] == 0 ? 501 : 201);
     } else {
       ASSERT_EQ(w->array2.count, int16_t(c.table.size()));
       for (size_t i = 0; i < c.table.size(); ++i) EXPECT_EQ(w->array2.x[i], c.table[i]) << i;

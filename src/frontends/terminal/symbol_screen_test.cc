@@ -54,7 +54,9 @@ TEST(SymbolScreen, LinesBecomeBrailleInTheirColour) {
   }
   for (int row = 0; row < 25; ++row) {
     ASSERT_NE(g.at(row, 40).character, U' ') << row;
-    if (row != 12) ASSERT_EQ(g.at(row, 39).character, U' ') << row;
+    if (row != 12) {
+      ASSERT_EQ(g.at(row, 39).character, U' ') << row;
+    }
   }
 }
 
