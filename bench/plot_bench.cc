@@ -68,4 +68,3 @@ BENCHMARK(BM_PlotTwoFullSets)->UseManualTime()->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace movilex
 
-BENCHMARK_MAIN();

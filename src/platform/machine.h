@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <typeindex>
-#include <unordered_map>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -40,9 +40,14 @@ class Machine {
   // initial values on first use and kept for the life of the machine.
   template <class T>
   T& program_data() {
-    auto& slot = statics_[std::type_index(typeid(T))];
-    if (!slot) slot = std::make_unique<Holder<T>>();
-    return static_cast<Holder<T>*>(slot.get())->value;
+    // A handful of records, reached on every console call: a short list
+    // searched by the identity of the type is quicker than hashing its name.
+    const std::type_info* type = &typeid(T);
+    for (auto& [t, slot] : statics_) {
+      if (t == type) return static_cast<Holder<T>*>(slot.get())->value;
+    }
+    statics_.emplace_back(type, std::make_unique<Holder<T>>());
+    return static_cast<Holder<T>*>(statics_.back().second.get())->value;
   }
 
  private:
@@ -53,7 +58,7 @@ class Machine {
   struct Holder : Slot {
     T value{};
   };
-  std::unordered_map<std::type_index, std::unique_ptr<Slot>> statics_;
+  std::vector<std::pair<const std::type_info*, std::unique_ptr<Slot>>> statics_;
 };
 
 // The machine the program runs on. Set for the length of a run by

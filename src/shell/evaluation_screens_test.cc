@@ -163,16 +163,17 @@ TEST(Expand, KeepsEveryIncrementPromptAnswerable) {
     const char* what;
     std::vector<double> x;
     std::vector<std::string> increments;  // all but the last are refused
-    std::vector<double> table;            // the X values tabulated
+    int16_t count;
+    std::vector<double> table;  // the X values tabulated, where checked
   };
   const Case cases[] = {
-      {"0 and above the last X", {0, 10}, {"0", "11", "10"}, {0, 10}},
-      {"more than 512 points", {0, 10}, {"0.01", "0.0195", "0.02"}, {}},
-      {"a last X below 0", {-10, -2}, {"9", "8"}, {-10, -2}},
-      {"a single point below 0", {-3}, {"0", "2", "1"}, {-3}},
-      {"X running downward", {10, 0}, {"11", "4"}, {10, 6, 2, -2}},
-      {"a distance beyond a double", {-1e308, 1e308}, {"1e305", "1e306"}, {}},
-      {"an X that is not a number", {0, std::nan("")}, {"2", "0.5"}, {0}},
+      {"0 and above the last X", {0, 10}, {"0", "11", "10"}, 2, {0, 10}},
+      {"more than 512 points", {0, 10}, {"0.01", "0.0195", "0.02"}, 501, {}},
+      {"a last X below 0", {-10, -2}, {"9", "8"}, 2, {-10, -2}},
+      {"a single point below 0", {-3}, {"0", "2", "1"}, 1, {-3}},
+      {"X running downward", {10, 0}, {"11", "4"}, 4, {10, 6, 2, -2}},
+      {"a distance beyond a double", {-1e308, 1e308}, {"1e305", "1e306"}, 201, {}},
+      {"an X that is not a number", {0, std::nan("")}, {"2", "0.5"}, 1, {0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -186,13 +187,8 @@ TEST(Expand, KeepsEveryIncrementPromptAnswerable) {
     answer(s, {c.increments.back()});
     ASSERT_TRUE(run_screen(s, expand_fit, *w));
     EXPECT_EQ(s.take_error_tones(), int(c.increments.size()) - 1);
-    EXPECT_LE(w->array2.count, 512);
-    if (c.table.empty()) {
-      EXPECT_EQ(w->array2.count, c.x[0] == 0 ? 501 : 201);
-    } else {
-      ASSERT_EQ(w->array2.count, int16_t(c.table.size()));
-      for (size_t i = 0; i < c.table.size(); ++i) EXPECT_EQ(w->array2.x[i], c.table[i]) << i;
-    }
+    EXPECT_EQ(w->array2.count, c.count);
+    for (size_t i = 0; i < c.table.size(); ++i) EXPECT_EQ(w->array2.x[i], c.table[i]) << i;
   }
 }
 

@@ -27,26 +27,9 @@ namespace {
 
 enum class State { START, NEW_DATA, MENU2, EVALUATION, END };
 
-// The fit's working matrices hold the normal equations up to degree 12.
-constexpr int16_t LARGEST_FIT_DEGREE = 12;
 constexpr int16_t LARGEST_FIT_POINTS = 128;
 constexpr int16_t LARGEST_SPLINE_POINTS = 200;
 constexpr int16_t LARGEST_SPLINE_INTERVALS = 511;
-
-int16_t distinct_values(const double* x, int16_t count) {
-  int16_t distinct = 0;
-  for (int16_t i = 0; i < count; ++i) {
-    if (std::find(x, x + i, x[i]) == x + i) ++distinct;
-  }
-  return distinct;
-}
-
-bool strictly_increasing(const double* x, int16_t count) {
-  for (int16_t i = 1; i < count; ++i) {
-    if (!(x[i] > x[i - 1])) return false;
-  }
-  return true;
-}
 
 char fold_lower(uint8_t c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : char(c); }
 
@@ -208,7 +191,7 @@ class MainLoop {
       error_tone();
       return State::MENU2;
     }
-    if (!strictly_increasing(a1().x.data(), n1)) {
+    if (!x_strictly_increases(a1().x.data(), n1)) {
       // Equal or falling X values would give the spline intervals without
       // width.
       error_tone();
@@ -242,13 +225,18 @@ class MainLoop {
     }
     set_cursor(23, 1);
     error_tone();
-    // A degree needs one more distinct X than itself to be determined.
-    const int16_t highest = std::min<int16_t>(
-        LARGEST_FIT_DEGREE, int16_t(distinct_values(a1().x.data(), n1) - 1));
+    // A degree needs one more distinct X than itself to be determined, and
+    // the working matrices hold the normal equations up to FIT_MAX_DEGREE.
+    const int16_t highest =
+        std::min<int16_t>(FIT_MAX_DEGREE, int16_t(distinct_x_count(a1().x.data(), n1) - 1));
     w_.fit_degree = input_integer(
         "             * Enter the Degree of the polynomial           ", 0, 0, highest);
     w_.coefficient_count = int16_t(w_.fit_degree + 1);
     w_.coefficients.fill(0.0);
+    // The fit writes its memory complaint at the cursor, which the line input
+    // left on row 24, where the command bar would cover it at once; row 22
+    // keeps it in view. Its report clears the screen first in any case.
+    set_cursor(22, 0);
     fit_polynomial(a1().x.data(), a1().y.data(), n1, w_.fit_degree, w_.coefficients.data());
     w_.array1_user_fn = 0;
     w_.array2_cubic_fit = 0;

@@ -140,6 +140,21 @@ TEST(MainLoop, FitAndSplineAreRefusedWithoutEnoughPoints) {
   EXPECT_FALSE(s.run_program());
 }
 
+TEST(MainLoop, TheFitsMemoryComplaintStaysInView) {
+  // Room for the program but not for the fit's two working matrices.
+  testing::SessionOptions options;
+  options.pool_paragraphs = 0x1900;
+  Session s(options);
+  read_line_file(s);
+  s.type("f \"1\" Enter");
+  s.check([&] {
+    EXPECT_EQ(s.text_at(22, 12, 17), "Not Enough Memory");
+    EXPECT_EQ(s.attr_at(22, 12), 0x8F);
+    EXPECT_EQ(s.text_at(24, 1, 15), " < Curve fit > ");
+  });
+  EXPECT_FALSE(s.run_program());
+}
+
 TEST(MainLoop, SplineOfFallingXIsRefusedWithAReason) {
   Session s;
   s.write_file("down.dat", "3 \r\n3.0 1.0\r\n2.0 2.0\r\n1.0 3.0\r\n");

@@ -67,11 +67,14 @@ void ColourPairs::start(ColourDepth depth, int max_pairs) {
     for (int& p : row) p = 0;
   }
   if (depth_ == ColourDepth::REDEFINED) {
-    // init_color takes each component in thousandths.
+    // init_color takes each component in thousandths, which the terminfo
+    // entry turns back into 0-255 rounding down: rounding up here brings
+    // back the exact value.
+    auto thousandths = [](int component) { return short((component * 1000 + 254) / 255); };
     for (int c = 0; c < 16; ++c) {
       const uint32_t rgb = CGA_PALETTE[c];
-      init_color(short(REDEFINED_BASE + c), short(red(rgb) * 1000 / 255),
-                 short(green(rgb) * 1000 / 255), short(blue(rgb) * 1000 / 255));
+      init_color(short(REDEFINED_BASE + c), thousandths(red(rgb)), thousandths(green(rgb)),
+                 thousandths(blue(rgb)));
     }
   }
 }
