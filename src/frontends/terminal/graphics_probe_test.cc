@@ -18,10 +18,10 @@ TEST(GraphicsProbe, Replies) {
     bool answered, sixel, kitty;
   };
   const Case cases[] = {
-      {"\x1b[?62;4;22c", true, true, false},        // a VT340-like terminal with sixel
+      {"\x1b[?62;4;22c", true, true, false},  // a VT340-like terminal with sixel
       {"\x1b[?4;1c", true, true, false},
-      {"\x1b[?62;22c", true, false, false},         // no sixel
-      {"\x1b[?64;14;44c", true, false, false},      // 14 and 44 contain a 4, but are not 4
+      {"\x1b[?62;22c", true, false, false},     // no sixel
+      {"\x1b[?64;14;44c", true, false, false},  // 14 and 44 contain a 4, but are not 4
       {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c", true, false, true},
       {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62c", true, false, false},
       {"\x1b_Gi=31;OK\x1b\\", false, false, true},  // the attributes are yet to come

@@ -122,7 +122,9 @@ const std::array<KnownSequence, 48> COMMON_SEQUENCES{{
     {"\x1b[5C", {0, scan::CTRL_RIGHT}},
 }};
 
-bool is_letter(uint32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_letter(uint32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Skips an escape sequence that starts at burst[i] (the escape itself) and
 // that no table knew: CSI (ESC [ parameters intermediates final) or SS3 (ESC
@@ -143,7 +145,7 @@ std::optional<std::size_t> skip_unknown_sequence(std::span<const TerminalInput> 
   std::size_t k = i + 2;
   while (auto c = character_at(k)) {
     ++k;
-    if (*c >= 0x40 && *c <= 0x7E) return k;  // the final byte
+    if (*c >= 0x40 && *c <= 0x7E) return k;    // the final byte
     if (*c < 0x20 || *c > 0x3F) return k - 1;  // not part of a sequence after all
   }
   return k;  // cut off: drop what came
@@ -156,7 +158,9 @@ KeyDecoder::KeyDecoder() {
   for (const auto& c : MORE_FUNCTION_KEYS) codes_.emplace(c.code, c.key);
 }
 
-void KeyDecoder::add_key_code(int code, KeyStroke key) { codes_.emplace(code, key); }
+void KeyDecoder::add_key_code(int code, KeyStroke key) {
+  codes_.emplace(code, key);
+}
 
 bool key_for_typed_character(char32_t c, KeyStroke* key) {
   if (c == 0) {
@@ -203,8 +207,12 @@ std::vector<KeyStroke> KeyDecoder::decode(std::span<const TerminalInput> burst) 
   return keys;
 }
 
-std::span<const ModifiedKey> modified_keys() { return MODIFIED_KEYS; }
+std::span<const ModifiedKey> modified_keys() {
+  return MODIFIED_KEYS;
+}
 
-std::span<const KnownSequence> common_key_sequences() { return COMMON_SEQUENCES; }
+std::span<const KnownSequence> common_key_sequences() {
+  return COMMON_SEQUENCES;
+}
 
 }  // namespace movilex

@@ -21,7 +21,9 @@ std::vector<TerminalInput> chars(std::u32string_view s) {
   return out;
 }
 
-TerminalInput code(int c) { return {true, uint32_t(c)}; }
+TerminalInput code(int c) {
+  return {true, uint32_t(c)};
+}
 
 TEST(KeyDecoder, KeyCodesGiveThePcScanCodes) {
   struct Case {
@@ -29,14 +31,22 @@ TEST(KeyDecoder, KeyCodesGiveThePcScanCodes) {
     KeyStroke key;
   };
   const Case cases[] = {
-      {KEY_F(1), {0, scan::F1}},       {KEY_F(10), {0, scan::F10}},
-      {KEY_UP, {0, scan::UP}},         {KEY_DOWN, {0, scan::DOWN}},
-      {KEY_LEFT, {0, scan::LEFT}},     {KEY_RIGHT, {0, scan::RIGHT}},
-      {KEY_HOME, {0, scan::HOME}},     {KEY_END, {0, scan::END}},
-      {KEY_PPAGE, {0, scan::PGUP}},    {KEY_NPAGE, {0, scan::PGDN}},
-      {KEY_IC, {0, scan::INS}},        {KEY_DC, {0, scan::DEL}},
-      {KEY_BACKSPACE, {8, scan::BACKSPACE}}, {KEY_ENTER, {13, scan::ENTER}},
-      {KEY_A1, {0, scan::HOME}},       {KEY_C3, {0, scan::PGDN}},
+      {KEY_F(1), {0, scan::F1}},
+      {KEY_F(10), {0, scan::F10}},
+      {KEY_UP, {0, scan::UP}},
+      {KEY_DOWN, {0, scan::DOWN}},
+      {KEY_LEFT, {0, scan::LEFT}},
+      {KEY_RIGHT, {0, scan::RIGHT}},
+      {KEY_HOME, {0, scan::HOME}},
+      {KEY_END, {0, scan::END}},
+      {KEY_PPAGE, {0, scan::PGUP}},
+      {KEY_NPAGE, {0, scan::PGDN}},
+      {KEY_IC, {0, scan::INS}},
+      {KEY_DC, {0, scan::DEL}},
+      {KEY_BACKSPACE, {8, scan::BACKSPACE}},
+      {KEY_ENTER, {13, scan::ENTER}},
+      {KEY_A1, {0, scan::HOME}},
+      {KEY_C3, {0, scan::PGDN}},
   };
   KeyDecoder d;
   for (const Case& c : cases) {
@@ -76,11 +86,11 @@ TEST(KeyDecoder, TypedCharacters) {
       {U"\x7f", {{8, scan::BACKSPACE}}},  // ^?
       {U"\x03", {{3, 0x2E}}},             // Ctrl+C, which ends the program
       {U"\x1b", {{27, scan::ESC}}},
-      {U"\u00e9", {{130, 0}}},             // é is code page 437's 130
-      {U"\u00bd", {{171, 0}}},             // ½
-      {U"\u2591", {{176, 0}}},             // ░
-      {U"\u20ac", {}},                     // the euro sign is not in code page 437
-      {U"\u0085", {}},                     // a C1 control
+      {U"\u00e9", {{130, 0}}},  // é is code page 437's 130
+      {U"\u00bd", {{171, 0}}},  // ½
+      {U"\u2591", {{176, 0}}},  // ░
+      {U"\u20ac", {}},          // the euro sign is not in code page 437
+      {U"\u0085", {}},          // a C1 control
       {U"12", {{'1', 0x02}, {'2', 0x03}}},
   };
   KeyDecoder d;
@@ -95,11 +105,13 @@ TEST(KeyDecoder, EscapeBeforeALetterIsAlt) {
     std::vector<KeyStroke> keys;
   };
   const Case cases[] = {
-      {U"\x1bx", {{0, 0x2D}}},                         // Alt+X
-      {U"\x1bX", {{0, 0x2D}}},                         // Alt+Shift+X
+      {U"\x1bx", {{0, 0x2D}}},                            // Alt+X
+      {U"\x1bX", {{0, 0x2D}}},                            // Alt+Shift+X
       {U"\x1b\x1b", {{27, scan::ESC}, {27, scan::ESC}}},  // two Esc presses
-      {U"\x1b" U"1", {{27, scan::ESC}, {'1', 0x02}}},     // Alt+digit is not Alt+letter
-      {U"\x1bO", {{0, 0x18}}},                         // a lone ESC O is Alt+O
+      {U"\x1b"
+       U"1",
+       {{27, scan::ESC}, {'1', 0x02}}},  // Alt+digit is not Alt+letter
+      {U"\x1bO", {{0, 0x18}}},           // a lone ESC O is Alt+O
       {U"a\x1b", {{'a', 0x1E}, {27, scan::ESC}}},
   };
   KeyDecoder d;

@@ -11,8 +11,8 @@ void text_grid(const VideoState& video, CellGrid* grid) {
     for (int col = 0; col < grid->columns; ++col) {
       const CellView c = cell_view(video, row, col);
       const TextColours colours = colours_of_attribute(c.attribute);
-      grid->at(row, col) = {cp437_to_unicode(c.character), colours.foreground,
-                            colours.background, colours.blink};
+      grid->at(row, col) = {cp437_to_unicode(c.character), colours.foreground, colours.background,
+                            colours.blink};
     }
   }
 }

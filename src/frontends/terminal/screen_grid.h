@@ -20,7 +20,7 @@ struct ShownCell {
 };
 
 struct CellGrid {
-  int columns = MAX_COLUMNS;  // 40 or 80; always 25 rows
+  int columns = MAX_COLUMNS;                               // 40 or 80; always 25 rows
   std::array<ShownCell, TEXT_ROWS * MAX_COLUMNS> cells{};  // row by row, 80 apart
 
   ShownCell& at(int row, int col) { return cells[row * MAX_COLUMNS + col]; }

@@ -24,9 +24,9 @@ void put(VideoState& v, int row, int col, uint8_t character, uint8_t attribute) 
 
 TEST(ScreenGrid, TextCellsAsUnicodeWithTheirColours) {
   VideoState v = text_screen(3);
-  put(v, 0, 0, 0xC9, 0x1E);  // ╔ yellow on blue
+  put(v, 0, 0, 0xC9, 0x1E);    // ╔ yellow on blue
   put(v, 24, 79, 0x01, 0x8C);  // ☺ blinking light red
-  put(v, 3, 5, 0x00, 0x07);   // NUL shows as a blank
+  put(v, 3, 5, 0x00, 0x07);    // NUL shows as a blank
   CellGrid g;
   text_grid(v, &g);
   EXPECT_EQ(g.columns, 80);

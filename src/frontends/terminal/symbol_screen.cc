@@ -26,7 +26,7 @@ constexpr int POOLED_HEIGHT = ROWS * DOTS_DOWN;
 // neighbours.
 constexpr int CANVAS_WIDTH = COLUMNS * 8;
 constexpr int CANVAS_HEIGHT = ROWS * 8;
-constexpr uint32_t LIT = 0xFFFFFFFF;  // RGBA white, opaque
+constexpr uint32_t LIT = 0xFFFFFFFF;   // RGBA white, opaque
 constexpr uint32_t DARK = 0xFF000000;  // RGBA black, opaque (little-endian bytes R G B A)
 constexpr char32_t EMPTY_BRAILLE = 0x2800;
 
@@ -118,8 +118,8 @@ void SymbolScreen::render(const VideoState& video, CellGrid* grid) {
                   sizeof line);
     }
   }
-  chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(),
-                               CANVAS_WIDTH, CANVAS_HEIGHT, CANVAS_WIDTH * 4);
+  chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), CANVAS_WIDTH,
+                               CANVAS_HEIGHT, CANVAS_WIDTH * 4);
 
   for (int row = 0; row < ROWS; ++row) {
     for (int col = 0; col < COLUMNS; ++col) {

@@ -39,7 +39,7 @@ TEST(SymbolScreen, ABlankScreenIsBlankCells) {
 
 TEST(SymbolScreen, LinesBecomeBrailleInTheirColour) {
   VideoState v = blank_graphics(6);
-  v.colour_select = 0x3E;  // yellow foreground
+  v.colour_select = 0x3E;                                    // yellow foreground
   for (int x = 0; x < 640; ++x) set_mode6_pixel(v, x, 100);  // text row 12
   for (int y = 0; y < 200; ++y) set_mode6_pixel(v, 321, y);  // column 40
   SymbolScreen s;
@@ -77,7 +77,7 @@ TEST(SymbolScreen, TheProgramsTextIsWrittenAsText) {
 
 TEST(SymbolScreen, FortyColumnTextTakesTwoCells) {
   VideoState v = blank_graphics(4);
-  v.colour_select = 0x21;  // blue background, palette 1
+  v.colour_select = 0x21;          // blue background, palette 1
   v.notes[0 * 80 + 2] = {'A', 2};  // pixel value 2: magenta in palette 1
   SymbolScreen s;
   CellGrid g;

@@ -19,14 +19,22 @@ constexpr std::array<int, 16> ANSI_FOR_CGA{0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14
 // terminal's theme owns.
 constexpr int REDEFINED_BASE = 16;
 
-int red(uint32_t rgb) { return int(rgb >> 16) & 0xFF; }
-int green(uint32_t rgb) { return int(rgb >> 8) & 0xFF; }
-int blue(uint32_t rgb) { return int(rgb) & 0xFF; }
+int red(uint32_t rgb) {
+  return int(rgb >> 16) & 0xFF;
+}
+int green(uint32_t rgb) {
+  return int(rgb >> 8) & 0xFF;
+}
+int blue(uint32_t rgb) {
+  return int(rgb) & 0xFF;
+}
 
 // A direct-colour terminfo entry treats the colour numbers below 8 (or 16)
 // as the ANSI colours, so black, RGB 0, would become the theme's black,
 // often a grey. One step of green above it is black to the eye.
-int direct_value(uint32_t rgb) { return rgb < 256 ? 0x000100 : int(rgb); }
+int direct_value(uint32_t rgb) {
+  return rgb < 256 ? 0x000100 : int(rgb);
+}
 
 }  // namespace
 
@@ -41,7 +49,9 @@ ColourDepth choose_colour_depth(const TerminalColourTraits& t) {
   return ColourDepth::EIGHT;
 }
 
-int ansi_for_cga(int cga) { return ANSI_FOR_CGA[cga & 15]; }
+int ansi_for_cga(int cga) {
+  return ANSI_FOR_CGA[cga & 15];
+}
 
 int nearest_cga(uint32_t rgb) {
   int best = 0;

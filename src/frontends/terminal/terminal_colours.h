@@ -18,9 +18,9 @@ enum class ColourDepth {
 
 struct TerminalColourTraits {
   bool has_colours = false;
-  int colours = 0;            // terminfo colors
-  bool rgb = false;           // terminfo RGB: colour numbers are RGB values
-  bool can_change = false;    // terminfo ccc/initc: palette entries can be set
+  int colours = 0;             // terminfo colors
+  bool rgb = false;            // terminfo RGB: colour numbers are RGB values
+  bool can_change = false;     // terminfo ccc/initc: palette entries can be set
   std::string_view colorterm;  // $COLORTERM
 };
 

@@ -27,7 +27,7 @@ TEST(TerminalColours, DepthFromTheTerminal) {
       {{true, 256, false, true, "truecolor"}, ColourDepth::REDEFINED},
       {{true, 256, false, true, "24bit"}, ColourDepth::REDEFINED},
       {{true, 256, false, false, "truecolor"}, ColourDepth::SIXTEEN},  // tmux: not settable
-      {{true, 16, false, true, "truecolor"}, ColourDepth::SIXTEEN},   // too few entries
+      {{true, 16, false, true, "truecolor"}, ColourDepth::SIXTEEN},    // too few entries
       {{true, 0x1000000, true, false, ""}, ColourDepth::DIRECT},
   };
   for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 #undef timeout
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -42,13 +43,17 @@ constexpr int NEEDED_COLUMNS = 80;
 constexpr int NEEDED_ROWS = 25;
 constexpr int ESCAPE_DELAY_MS = 25;
 constexpr int PROBE_TIMEOUT_MS = 200;
-constexpr uint32_t KITTY_IMAGE_ID = 4187;  // ours alone on the screen; any number would do
+constexpr uint32_t KITTY_IMAGE_ID = 4187;      // ours alone on the screen; any number would do
 constexpr int FIRST_TAUGHT_KEY_CODE = 0x3000;  // above every code ncurses hands out itself
 constexpr int BELL_HZ = 800;
 constexpr int BELL_MS = 250;
 // The graphics screen's picture with its lines doubled.
 constexpr int PICTURE_WIDTH = 640;
 constexpr int PICTURE_HEIGHT = 400;
+// DECSC and DECRC (ESC 7, ESC 8) around an image, so that ncurses' idea of
+// the cursor and the attributes holds afterwards.
+constexpr std::string_view SAVE_CURSOR = "\0337";
+constexpr std::string_view RESTORE_CURSOR = "\0338";
 
 // ---------------------------------------------------------------------------
 // Signals. A handler may only do what is safe there: the ones that end or
@@ -266,10 +271,14 @@ bool TerminalHost::State::start(std::string* error) {
     *error = "TERM is not set, so the terminal's type is not known";
     return false;
   }
-  // The user's locale for the terminal's character set, but numbers stay in
-  // the C form whatever the locale says: the program prints its own.
-  std::setlocale(LC_ALL, "");
-  std::setlocale(LC_NUMERIC, "C");
+  // The user's character set, which ncursesw needs to write and read UTF-8.
+  // Only that: numbers, messages and dates stay in the C forms the program
+  // was written for. A plain ASCII locale (LANG unset) is taken to mean a
+  // UTF-8 terminal nobody configured, as nearly every terminal now is.
+  std::setlocale(LC_CTYPE, "");
+  if (std::string_view(nl_langinfo(CODESET)) == "ANSI_X3.4-1968") {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
 
   shell_modes_known = tcgetattr(STDIN_FILENO, &shell_modes) == 0;
   if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -477,8 +486,7 @@ void TerminalHost::State::present(const Machine& m) {
       doupdate();
       show_image(v);
       return;
-    default:
-      break;
+    default: break;
   }
   wnoutrefresh(stdscr);
   doupdate();
@@ -526,7 +534,8 @@ void TerminalHost::State::show_image(const VideoState& v) {
   const ImageSize area = image_area();
   const ImageSize size = shown_size(PICTURE_WIDTH, PICTURE_HEIGHT, area.width, area.height);
   const IndexedPicture picture = picture_at_size(v, size);
-  std::string out = "\x1b" "7" "\x1b[1;1H";  // save the cursor, then the top left
+  std::string out(SAVE_CURSOR);
+  out += "\x1b[1;1H";
   if (protocol == GraphicsProtocol::KITTY) {
     out += kitty_image(picture, KITTY_IMAGE_ID);
   } else {
@@ -540,7 +549,7 @@ void TerminalHost::State::show_image(const VideoState& v) {
     out += sixel_image(picture);
     if (switch_mode) out += "\x1b[?80l";
   }
-  out += "\x1b" "8";  // ncurses' idea of the cursor holds again
+  out += RESTORE_CURSOR;
   write_all(out);
   image_on_screen = true;
 }
@@ -588,7 +597,8 @@ void TerminalHost::State::suspend() {
   endwin();
   // Stop as the shell expects, with the default action, then carry on here
   // when continued.
-  struct sigaction ours {}, deflt {};
+  struct sigaction ours {
+  }, deflt{};
   deflt.sa_handler = SIG_DFL;
   sigemptyset(&deflt.sa_mask);
   sigaction(SIGTSTP, &deflt, &ours);
@@ -657,7 +667,9 @@ void TerminalHost::State::read_keys(Machine& m) {
 
 TerminalHost::TerminalHost() : state_(std::make_unique<State>()) {}
 
-TerminalHost::~TerminalHost() { close(); }
+TerminalHost::~TerminalHost() {
+  close();
+}
 
 bool TerminalHost::open(std::string* error) {
   if (state_->open) return true;
@@ -739,7 +751,9 @@ void TerminalHost::bell(Machine&) {
   }
 }
 
-void TerminalHost::finish(Machine&, int) { close(); }
+void TerminalHost::finish(Machine&, int) {
+  close();
+}
 
 void TerminalHost::terminate(Machine&, int status) {
   close();

@@ -1,6 +1,7 @@
 #include "frontends/terminal/tone_player.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -38,6 +39,52 @@ class QuietStandardError {
 
 }  // namespace
 
+// SDL is loaded only when a terminal session opens the sound device: with
+// its many libraries it would double the memory and start-up time of
+// scripted runs, which never make a sound.
+struct TonePlayer::Sdl {
+  void* library = nullptr;
+  decltype(&SDL_SetHint) SetHint = nullptr;
+  decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
+  decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+  decltype(&SDL_Quit) Quit = nullptr;
+  decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+  decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+  decltype(&SDL_LockAudioDevice) LockAudioDevice = nullptr;
+  decltype(&SDL_UnlockAudioDevice) UnlockAudioDevice = nullptr;
+  decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+
+  bool load() {
+    library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return false;
+    bool found = true;
+    auto resolve = [&](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+      found = found && function != nullptr;
+    };
+    resolve(SetHint, "SDL_SetHint");
+    resolve(InitSubSystem, "SDL_InitSubSystem");
+    resolve(QuitSubSystem, "SDL_QuitSubSystem");
+    resolve(Quit, "SDL_Quit");
+    resolve(OpenAudioDevice, "SDL_OpenAudioDevice");
+    resolve(CloseAudioDevice, "SDL_CloseAudioDevice");
+    resolve(LockAudioDevice, "SDL_LockAudioDevice");
+    resolve(UnlockAudioDevice, "SDL_UnlockAudioDevice");
+    resolve(PauseAudioDevice, "SDL_PauseAudioDevice");
+    if (!found) unload();
+    return found;
+  }
+
+  void unload() {
+    if (library != nullptr) dlclose(library);
+    *this = Sdl{};
+  }
+};
+
+TonePlayer::TonePlayer() : sdl_(std::make_unique<Sdl>()) {}
+
+TonePlayer::~TonePlayer() { close(); }
+
 void SquareWave::set(int frequency, int64_t samples) {
   frequency_ = frequency > 0 ? frequency : 0;
   samples_left_ = frequency_ > 0 ? samples : 0;
@@ -64,10 +111,14 @@ void TonePlayer::callback(void* self, uint8_t* stream, int length) {
 
 bool TonePlayer::open() {
   if (device_) return true;
+  if (sdl_->library == nullptr && !sdl_->load()) {
+    failure_ = "no sound library";
+    return false;
+  }
   // SDL leaves SIGINT and SIGTERM to us; the terminal must be restored first.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl_->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   QuietStandardError quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (sdl_->InitSubSystem(SDL_INIT_AUDIO) != 0) {
     failure_ = "no sound system";
     return false;
   }
@@ -81,10 +132,10 @@ bool TonePlayer::open() {
   want.userdata = this;
   SDL_AudioSpec have{};
   const SDL_AudioDeviceID device =
-      SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+      sdl_->OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device == 0) {
     failure_ = "no sound device";
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_->QuitSubSystem(SDL_INIT_AUDIO);
     sdl_started_ = false;
     return false;
   }
@@ -97,56 +148,57 @@ bool TonePlayer::open() {
 
 void TonePlayer::close() {
   if (device_) {
-    SDL_CloseAudioDevice(device_);
+    sdl_->CloseAudioDevice(device_);
     device_ = 0;
   }
   if (sdl_started_) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    SDL_Quit();
+    sdl_->QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_->Quit();
     sdl_started_ = false;
   }
+  sdl_->unload();
 }
 
 void TonePlayer::start(int frequency) {
   if (!device_) return;
-  SDL_LockAudioDevice(device_);
+  sdl_->LockAudioDevice(device_);
   wave_.set(frequency);
-  SDL_UnlockAudioDevice(device_);
+  sdl_->UnlockAudioDevice(device_);
   if (paused_ && frequency > 0) {
-    SDL_PauseAudioDevice(device_, 0);
+    sdl_->PauseAudioDevice(device_, 0);
     paused_ = false;
   }
 }
 
 void TonePlayer::stop() {
   if (!device_) return;
-  SDL_LockAudioDevice(device_);
+  sdl_->LockAudioDevice(device_);
   wave_.set(0);
-  SDL_UnlockAudioDevice(device_);
+  sdl_->UnlockAudioDevice(device_);
   if (!paused_) {
-    SDL_PauseAudioDevice(device_, 1);
+    sdl_->PauseAudioDevice(device_, 1);
     paused_ = true;
   }
 }
 
 void TonePlayer::beep(int frequency, int milliseconds) {
   if (!device_) return;
-  SDL_LockAudioDevice(device_);
+  sdl_->LockAudioDevice(device_);
   wave_.set(frequency, int64_t(sample_rate_) * milliseconds / 1000);
-  SDL_UnlockAudioDevice(device_);
+  sdl_->UnlockAudioDevice(device_);
   if (paused_) {
-    SDL_PauseAudioDevice(device_, 0);
+    sdl_->PauseAudioDevice(device_, 0);
     paused_ = false;
   }
 }
 
 void TonePlayer::settle() {
   if (!device_ || paused_) return;
-  SDL_LockAudioDevice(device_);
+  sdl_->LockAudioDevice(device_);
   const bool sounding = wave_.sounding();
-  SDL_UnlockAudioDevice(device_);
+  sdl_->UnlockAudioDevice(device_);
   if (!sounding) {
-    SDL_PauseAudioDevice(device_, 1);
+    sdl_->PauseAudioDevice(device_, 1);
     paused_ = true;
   }
 }

@@ -5,6 +5,7 @@
 // the clock; this only starts and stops it.
 
 #include <cstdint>
+#include <memory>
 
 namespace movilex {
 
@@ -30,8 +31,8 @@ class SquareWave {
 
 class TonePlayer {
  public:
-  TonePlayer() = default;
-  ~TonePlayer() { close(); }
+  TonePlayer();
+  ~TonePlayer();
   TonePlayer(const TonePlayer&) = delete;
   TonePlayer& operator=(const TonePlayer&) = delete;
 
@@ -52,6 +53,8 @@ class TonePlayer {
  private:
   static void callback(void* self, uint8_t* stream, int length);
 
+  struct Sdl;
+  std::unique_ptr<Sdl> sdl_;
   uint32_t device_ = 0;  // SDL_AudioDeviceID
   SquareWave wave_;
   int sample_rate_ = 0;
