@@ -210,7 +210,7 @@ uint8_t run_dir(Machine& m, std::string_view arguments) {
 
   std::optional<std::filesystem::path> folder = dos_drive_folder(m, drive);
   if (!folder) {
-    dos_write_text(m, "Invalid drive specification\n");
+    dos_write_text(m, "Invalid drive\n");
     return 1;
   }
   std::optional<std::vector<Entry>> entries = read_folder(*folder, pattern);

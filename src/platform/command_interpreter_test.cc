@@ -80,7 +80,7 @@ TEST(CommandInterpreter, ItsOwnWordsForWhatItCannotDo) {
   };
   const Case cases[] = {
       {"/cformat a:", 0, "Bad command or file name", 1},
-      {"/c dir d:/w", 0, "Invalid drive specification", 1},
+      {"/c dir d:/w", 0, "Invalid drive", 1},
       {"/cdir a:/x", 0, "Invalid parameter", 1},
       {"/cdir a:/w", 4, "File not found", 0},  // an empty drive
   };

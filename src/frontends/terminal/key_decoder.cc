@@ -1,6 +1,6 @@
 #include "frontends/terminal/key_decoder.h"
 
-#include <curses.h>
+#include "frontends/terminal/curses_api.h"
 
 #include <array>
 #include <optional>

@@ -1,11 +1,6 @@
 #include "frontends/terminal/key_decoder.h"
 
-#include <curses.h>
-#undef clear
-#undef erase
-#undef move
-#undef refresh
-#undef timeout
+#include "frontends/terminal/curses_api.h"
 
 #include <gtest/gtest.h>
 

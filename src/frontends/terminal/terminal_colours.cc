@@ -1,6 +1,6 @@
 #include "frontends/terminal/terminal_colours.h"
 
-#include <curses.h>
+#include "frontends/terminal/curses_api.h"
 
 #include <array>
 #include <limits>

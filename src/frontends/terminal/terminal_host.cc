@@ -1,13 +1,6 @@
 #include "frontends/terminal/terminal_host.h"
 
-#include <curses.h>
-// curses.h defines these as macros over stdscr; they would swallow the
-// standard library's members of the same names.
-#undef clear
-#undef erase
-#undef move
-#undef refresh
-#undef timeout
+#include "frontends/terminal/curses_api.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
