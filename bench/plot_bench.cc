@@ -67,4 +67,3 @@ BENCHMARK(BM_PlotTwoFullSets)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace movilex
-

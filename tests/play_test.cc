@@ -26,8 +26,9 @@ class PlayRun : public ::testing::Test {
   // Runs movilex with the script; gives back the exit status.
   int play(const std::string& script, const std::string& options = "") {
     write("script.txt", script);
-    const std::string command = "cd " + dir_.string() + " && " MOVILEX_BINARY " --play script.txt " +
-                                options + " >stdout.txt 2>stderr.txt";
+    const std::string command = "cd " + dir_.string() +
+                                " && " MOVILEX_BINARY " --play script.txt " + options +
+                                " >stdout.txt 2>stderr.txt";
     const int raw = std::system(command.c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   }
@@ -55,7 +56,8 @@ class PlayRun : public ::testing::Test {
 TEST_F(PlayRun, ShotWritesFiveFilesOfMenuOne) {
   EXPECT_EQ(play("shot menu F10", "--clock \"1987-03-05 09:07:09\" --trace trace.txt"), 0);
   const std::string text = read("menu.txt");
-  EXPECT_EQ(line(text, 0), "                         * * *   M O V I L E X   * * *                          ");
+  EXPECT_EQ(line(text, 0),
+            "                         * * *   M O V I L E X   * * *                          ");
   EXPECT_EQ(line(text, 2).substr(5, 8), " 3-05-87");
   EXPECT_EQ(line(text, 2).substr(65, 8), " 9:07:09");
   EXPECT_EQ(line(text, 4).substr(2, 3 * 3), "═══");

@@ -17,7 +17,8 @@ std::string output_of(const std::string& command) {
   FILE* p = popen(command.c_str(), "r");
   if (p == nullptr) return out;
   std::array<char, 4096> buffer;
-  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), p)) out.append(buffer.data(), n);
+  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), p))
+    out.append(buffer.data(), n);
   pclose(p);
   return out;
 }
@@ -53,7 +54,8 @@ TEST(TerminalSession, StartsAtMenuOneAndF10RestoresTheTerminal) {
   std::remove(status_file.c_str());
   const std::string start = t.tmux(
       "new-session -d -s t -x 80 -y 25 \"env LANG=C.UTF-8 LC_ALL=C.UTF-8 SDL_AUDIODRIVER=dummy "
-      "sh -c '" MOVILEX_BINARY "; echo status=\\$? >" + status_file + "; echo DONE; sleep 30'\"");
+      "sh -c '" MOVILEX_BINARY "; echo status=\\$? >" +
+      status_file + "; echo DONE; sleep 30'\"");
   ASSERT_EQ(std::system(start.c_str()), 0);
   ASSERT_TRUE(t.wait_for("What's your pleasure")) << t.screen();
   const std::string menu = t.screen();

@@ -8,16 +8,15 @@ namespace movilex {
 std::optional<DateTime> parse_clock(const std::string& text) {
   DateTime t;
   char tail = 0;
-  if (text.size() != 19 ||
-      std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &t.year, &t.month, &t.day, &t.hour,
-                  &t.minute, &t.second, &tail) != 6) {
+  if (text.size() != 19 || std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &t.year, &t.month,
+                                       &t.day, &t.hour, &t.minute, &t.second, &tail) != 6) {
     return std::nullopt;
   }
   static constexpr int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (t.year % 4 == 0 && t.year % 100 != 0) || t.year % 400 == 0;
   if (t.year < 1980 || t.month < 1 || t.month > 12 || t.day < 1 ||
-      t.day > DAYS[t.month - 1] - (t.month == 2 && !leap ? 1 : 0) || t.hour > 23 ||
-      t.minute > 59 || t.second > 59) {
+      t.day > DAYS[t.month - 1] - (t.month == 2 && !leap ? 1 : 0) || t.hour > 23 || t.minute > 59 ||
+      t.second > 59) {
     return std::nullopt;
   }
   return t;

@@ -31,8 +31,8 @@ int run_play(const CommandLine& cl) {
   text << in.rdbuf();
   ScriptParse parsed = parse_key_script(text.str());
   if (!parsed.error.empty()) {
-    std::cerr << "movilex: " << *cl.play_script << ":" << parsed.error_line << ": "
-              << parsed.error << "\n";
+    std::cerr << "movilex: " << *cl.play_script << ":" << parsed.error_line << ": " << parsed.error
+              << "\n";
     return 2;
   }
   std::error_code ec;
@@ -43,7 +43,8 @@ int run_play(const CommandLine& cl) {
     std::cerr << "movilex: " << error << "\n";
     return 2;
   }
-  Clock clock = cl.clock ? Clock::virtual_from(*cl.clock) : Clock::virtual_from(Clock::real().now());
+  Clock clock =
+      cl.clock ? Clock::virtual_from(*cl.clock) : Clock::virtual_from(Clock::real().now());
   Machine m(host, clock);
   map_drives(m, cl);
   MachineScope scope(m);

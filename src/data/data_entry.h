@@ -10,7 +10,6 @@ namespace movilex {
 // Fills x and y from place 0 and gives back the count typed.
 int16_t enter_data(double* x, double* y);
 
-void draw_double_box(int16_t left, int16_t top, int16_t right, int16_t bottom,
-                     Attribute attribute);
+void draw_double_box(int16_t left, int16_t top, int16_t right, int16_t bottom, Attribute attribute);
 
 }  // namespace movilex

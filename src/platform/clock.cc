@@ -20,13 +20,15 @@ DateTime local_now() {
   std::tm tm{};
   localtime_r(&t, &tm);
   auto hundredths = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000 / 10;
-  return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+  return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,     tm.tm_hour,
                   tm.tm_min,         tm.tm_sec,     int(hundredths)};
 }
 
 }  // namespace
 
-Clock Clock::real() { return Clock{}; }
+Clock Clock::real() {
+  return Clock{};
+}
 
 Clock Clock::virtual_from(const DateTime& start) {
   Clock c;

@@ -8,7 +8,9 @@ namespace {
 
 // The DOS console driver writes through the BIOS teletype; in graphics modes
 // it draws in colour 7.
-void teletype(Machine& m, uint8_t c) { video_teletype(m, m.video.page, c, 7); }
+void teletype(Machine& m, uint8_t c) {
+  video_teletype(m, m.video.page, c, 7);
+}
 
 uint8_t read_char(Machine& m) {
   DosConsoleState& con = m.console;
@@ -32,7 +34,9 @@ uint8_t dos_read_char_echo(Machine& m) {
   return c;
 }
 
-uint8_t dos_read_char_no_echo(Machine& m) { return read_char(m); }
+uint8_t dos_read_char_no_echo(Machine& m) {
+  return read_char(m);
+}
 
 std::string dos_read_line(Machine& m, std::size_t max_chars) {
   std::string line;

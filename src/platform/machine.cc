@@ -17,10 +17,16 @@ Machine::Machine(Host& h, Clock c) : host(h), clock(c) {
   }
 }
 
-Machine& machine() { return *current_machine; }
+Machine& machine() {
+  return *current_machine;
+}
 
-MachineScope::MachineScope(Machine& m) : previous_(current_machine) { current_machine = &m; }
-MachineScope::~MachineScope() { current_machine = previous_; }
+MachineScope::MachineScope(Machine& m) : previous_(current_machine) {
+  current_machine = &m;
+}
+MachineScope::~MachineScope() {
+  current_machine = previous_;
+}
 
 KeyStroke keyboard_wait_key(Machine& m) {
   while (m.keyboard.empty()) m.host.wait_for_key(m);
@@ -32,7 +38,9 @@ void keyboard_type(Machine& m, KeyStroke key) {
   m.keyboard.push(key);
 }
 
-uint32_t clock_ticks(Machine& m) { return m.clock.ticks(); }
+uint32_t clock_ticks(Machine& m) {
+  return m.clock.ticks();
+}
 
 void clock_wait_step(Machine& m) {
   m.host.idle(m);
@@ -54,11 +62,8 @@ void port_out(Machine& m, uint16_t port, uint8_t value) {
       }
       s.low_byte_next = !s.low_byte_next;
       break;
-    case 0x61:
-      s.port61 = value;
-      break;
-    default:
-      return;
+    case 0x61: s.port61 = value; break;
+    default: return;
   }
   // The speaker sounds while both the timer gate and the speaker data bit
   // are on.
@@ -89,6 +94,8 @@ void machine_terminate(Machine& m, int status) {
   std::exit(status);  // a host's terminate never returns; this keeps the promise if one did
 }
 
-void Host::terminate(Machine&, int status) { std::exit(status); }
+void Host::terminate(Machine&, int status) {
+  std::exit(status);
+}
 
 }  // namespace movilex

@@ -9,7 +9,9 @@ namespace movilex {
 
 namespace {
 
-int scan_line_offset(int y) { return ((y & 1) ? 0x2000 : 0) + 80 * (y >> 1); }
+int scan_line_offset(int y) {
+  return ((y & 1) ? 0x2000 : 0) + 80 * (y >> 1);
+}
 
 // The byte pattern that fills display memory with one pixel value: four
 // copies of a 2-bit value in mode 4, eight of a bit in mode 6.
@@ -19,7 +21,9 @@ uint8_t fill_byte(uint8_t mode, uint8_t value) {
   return uint8_t(v << 6 | v << 4 | v << 2 | v);
 }
 
-int text_offset(const VideoState& v, int row, int col) { return (row * v.columns + col) * 2; }
+int text_offset(const VideoState& v, int row, int col) {
+  return (row * v.columns + col) * 2;
+}
 
 // Draws one character cell in a graphics mode from the character generator,
 // in the colour of the attribute; bit 7 combines by exclusive or.
@@ -101,16 +105,25 @@ void copy_row(VideoState& v, int from, int to, int left, int right) {
   }
 }
 
-void changed(VideoState& v) { ++v.generation; }
+void changed(VideoState& v) {
+  ++v.generation;
+}
 
 }  // namespace
 
-bool is_text_mode(uint8_t mode) { return mode < 4 || mode == 7; }
-bool is_graphics_mode(uint8_t mode) { return !is_text_mode(mode); }
+bool is_text_mode(uint8_t mode) {
+  return mode < 4 || mode == 7;
+}
+bool is_graphics_mode(uint8_t mode) {
+  return !is_text_mode(mode);
+}
 
 int columns_of_mode(uint8_t mode) {
   switch (mode) {
-    case 0: case 1: case 4: case 5: return 40;
+    case 0:
+    case 1:
+    case 4:
+    case 5: return 40;
     default: return 80;
   }
 }
@@ -233,18 +246,12 @@ void video_teletype(Machine& m, uint8_t page, uint8_t character, uint8_t colour)
   VideoState& v = m.video;
   int row = v.cursor_row[page & 7], col = v.cursor_col[page & 7];
   switch (character) {
-    case 7:
-      m.host.bell(m);
-      return;
+    case 7: m.host.bell(m); return;
     case 8:
       if (col > 0) --col;
       break;
-    case 10:
-      ++row;
-      break;
-    case 13:
-      col = 0;
-      break;
+    case 10: ++row; break;
+    case 13: col = 0; break;
     default:
       if (is_graphics_mode(v.mode)) {
         write_cell(v, row, col, character, colour);

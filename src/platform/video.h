@@ -70,7 +70,7 @@ CellView cell_view(const VideoState& video, int row, int col);
 
 // Video BIOS services. Positions are (row, column); the page is the active
 // display page (only page 0 is shown).
-void video_set_mode(Machine& m, uint8_t mode);                       // 00h; clears the screen
+void video_set_mode(Machine& m, uint8_t mode);                        // 00h; clears the screen
 void video_set_cursor_shape(Machine& m, uint8_t start, uint8_t end);  // 01h
 void video_set_cursor(Machine& m, uint8_t page, uint8_t row, uint8_t col);  // 02h
 struct CursorPosition {

@@ -10,23 +10,26 @@ namespace {
 // pair (0, 255) answers every key that is not listed. Ctrl+Left stands
 // before Ctrl+Right, as the program has them.
 constexpr uint8_t KEY_TABLE[][2] = {
-    {0x48, 30},  {0x50, 31},  {0x4B, 29},  {0x4D, 28},  {0x47, 200}, {0x4F, 201},
-    {0x49, 202}, {0x51, 203}, {0x77, 204}, {0x75, 205}, {0x52, 206}, {0x53, 207},
-    {0x73, 209}, {0x74, 208}, {0x3B, 210}, {0x3C, 211}, {0x3D, 212}, {0x3E, 213},
-    {0x3F, 214}, {0x40, 215}, {0x41, 216}, {0x42, 217}, {0x43, 218}, {0x44, 219},
-    {0x00, 255},
+    {0x48, 30},  {0x50, 31},  {0x4B, 29},  {0x4D, 28},  {0x47, 200}, {0x4F, 201}, {0x49, 202},
+    {0x51, 203}, {0x77, 204}, {0x75, 205}, {0x52, 206}, {0x53, 207}, {0x73, 209}, {0x74, 208},
+    {0x3B, 210}, {0x3C, 211}, {0x3D, 212}, {0x3E, 213}, {0x3F, 214}, {0x40, 215}, {0x41, 216},
+    {0x42, 217}, {0x43, 218}, {0x44, 219}, {0x00, 255},
 };
 
 constexpr uint16_t TIMER_CONTROL = 0x43, TIMER_CHANNEL2 = 0x42, SPEAKER_GATE = 0x61;
 
 // The BIOS calls of this layer all go to the active page.
-uint8_t page() { return screen_state().page; }
+uint8_t page() {
+  return screen_state().page;
+}
 
 void write_attr_char(uint8_t c, Attribute attribute) {
   video_write_char_attr(machine(), page(), c, attribute, 1);
 }
 
-void teletype(uint8_t c, Attribute colour) { video_teletype(machine(), page(), c, colour); }
+void teletype(uint8_t c, Attribute colour) {
+  video_teletype(machine(), page(), c, colour);
+}
 
 void speaker_off() {
   Machine& m = machine();
@@ -35,7 +38,9 @@ void speaker_off() {
 
 }  // namespace
 
-ScreenState& screen_state() { return machine().program_data<ScreenState>(); }
+ScreenState& screen_state() {
+  return machine().program_data<ScreenState>();
+}
 
 uint8_t get_video_mode() {
   ModeInfo info = video_get_mode(machine());
@@ -52,8 +57,12 @@ uint8_t set_video_mode(uint8_t mode) {
   return get_video_mode();
 }
 
-int16_t get_cursor_row() { return video_get_cursor(machine(), page()).row; }
-int16_t get_cursor_col() { return video_get_cursor(machine(), page()).col; }
+int16_t get_cursor_row() {
+  return video_get_cursor(machine(), page()).row;
+}
+int16_t get_cursor_col() {
+  return video_get_cursor(machine(), page()).col;
+}
 
 void set_cursor(int16_t row, int16_t col) {
   video_set_cursor(machine(), page(), uint8_t(row), uint8_t(col));
@@ -81,7 +90,9 @@ void clear_to_eos() {
   }
 }
 
-void put_char(char c) { teletype(uint8_t(c), 7); }
+void put_char(char c) {
+  teletype(uint8_t(c), 7);
+}
 
 void put_text(const char* text, Attribute attribute) {
   int16_t row = get_cursor_row();
@@ -112,8 +123,7 @@ void put_text(const char* text, Attribute attribute) {
   }
 }
 
-void put_text_at(int16_t row, int16_t col, const char* text, int16_t length,
-                 Attribute attribute) {
+void put_text_at(int16_t row, int16_t col, const char* text, int16_t length, Attribute attribute) {
   if (row != 255) set_cursor(row, col);
   for (int16_t i = 0; i < length; ++i) {
     write_attr_char(' ', attribute);
@@ -173,6 +183,8 @@ void tone(int16_t frequency, int16_t ticks) {
   port_out(m, TIMER_CONTROL, 0xB6);
 }
 
-void error_tone() { tone(800, 5); }
+void error_tone() {
+  tone(800, 5);
+}
 
 }  // namespace movilex

@@ -105,12 +105,11 @@ TEST(ReadKey, TranslatesThroughTheKeyTable) {
     KeyCode expected;
   };
   const Case cases[] = {
-      {"Up", 30},         {"Down", 31},        {"Left", 29},       {"Right", 28},
-      {"Home", 200},      {"End", 201},        {"PgUp", 202},      {"PgDn", 203},
-      {"Ctrl+Home", 204}, {"Ctrl+End", 205},   {"Ins", 206},       {"Del", 207},
-      {"Ctrl+Left", 209}, {"Ctrl+Right", 208}, {"F1", 210},        {"F9", 218},
-      {"F10", 219},       {"Alt+X", 255},      {"a", 'a'},         {"Enter", 13},
-      {"Ctrl+\\", 28},    {"Ctrl+]", 29},      {"Ctrl+^", 30},     {"Ctrl+_", 31},
+      {"Up", 30},      {"Down", 31},   {"Left", 29},       {"Right", 28},       {"Home", 200},
+      {"End", 201},    {"PgUp", 202},  {"PgDn", 203},      {"Ctrl+Home", 204},  {"Ctrl+End", 205},
+      {"Ins", 206},    {"Del", 207},   {"Ctrl+Left", 209}, {"Ctrl+Right", 208}, {"F1", 210},
+      {"F9", 218},     {"F10", 219},   {"Alt+X", 255},     {"a", 'a'},          {"Enter", 13},
+      {"Ctrl+\\", 28}, {"Ctrl+]", 29}, {"Ctrl+^", 30},     {"Ctrl+_", 31},
   };
   for (const Case& c : cases) {
     Session s;
@@ -153,8 +152,8 @@ TEST(Cursor, ShapeFollowsTheModeAndGraphicsModesAreLeftAlone) {
     uint8_t on_start, on_end;
     bool changes;
   };
-  const Case cases[] = {{3, 6, 7, true}, {2, 6, 7, true}, {7, 12, 13, true},
-                        {4, 0, 0, false}, {6, 0, 0, false}};
+  const Case cases[] = {
+      {3, 6, 7, true}, {2, 6, 7, true}, {7, 12, 13, true}, {4, 0, 0, false}, {6, 0, 0, false}};
   for (const Case& c : cases) {
     Session s;
     s.run([&] { set_video_mode(c.mode); });

@@ -31,7 +31,9 @@ constexpr int16_t LARGEST_FIT_POINTS = 128;
 constexpr int16_t LARGEST_SPLINE_POINTS = 200;
 constexpr int16_t LARGEST_SPLINE_INTERVALS = 511;
 
-char fold_lower(uint8_t c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : char(c); }
+char fold_lower(uint8_t c) {
+  return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : char(c);
+}
 
 class MainLoop {
  public:
@@ -86,12 +88,8 @@ class MainLoop {
         list_directory(drive);
         return State::START;
       }
-      case KEY_F10:
-        clear_screen();
-        return State::END;
-      default:
-        error_tone();
-        return State::START;
+      case KEY_F10: clear_screen(); return State::END;
+      default: error_tone(); return State::START;
     }
   }
 
@@ -108,12 +106,8 @@ class MainLoop {
         w_.array1_user_fn = 1;
         w_.array2_loaded = 0;
         return State::EVALUATION;
-      case KEY_F10:
-        clear_screen();
-        return State::START;
-      default:
-        error_tone();
-        return State::NEW_DATA;
+      case KEY_F10: clear_screen(); return State::START;
+      default: error_tone(); return State::NEW_DATA;
     }
   }
 
@@ -151,9 +145,7 @@ class MainLoop {
       case 'i': return interpolate();
       case 'f': return fit();
       case 'q': return State::START;
-      default:
-        error_tone();
-        return State::MENU2;
+      default: error_tone(); return State::MENU2;
     }
   }
 
@@ -164,8 +156,8 @@ class MainLoop {
     }
     error_tone();
     set_cursor(23, 1);
-    const int16_t answer = input_integer(
-        "              Display/Edit   Array #1  or   Array #2   ? ", 0, 0, 2);
+    const int16_t answer =
+        input_integer("              Display/Edit   Array #1  or   Array #2   ? ", 0, 0, 2);
     PointArray& chosen = answer == 1 ? a1() : a2();
     display_edit_array(chosen.x.data(), chosen.y.data(), chosen.count);
   }
@@ -179,8 +171,8 @@ class MainLoop {
     }
     error_tone();
     set_cursor(23, 1);
-    const int16_t answer = input_integer(
-        "      Plot what Array    0 = Both   Array #1  or  Array #2   ? ", 0, 0, 2);
+    const int16_t answer =
+        input_integer("      Plot what Array    0 = Both   Array #1  or  Array #2   ? ", 0, 0, 2);
     plot_arrays(a1().x.data(), a1().y.data(), answer == 2 ? 0 : a1().count, a2().x.data(),
                 a2().y.data(), answer == 1 ? 0 : a2().count);
   }
@@ -202,8 +194,8 @@ class MainLoop {
     show_screen_header("Evaluation Routine");
     print("\n\n");
     // The table must fit Array #2: (N1 - 1) x intervals + 1 points.
-    const int16_t most = int16_t(std::min<int>(LARGEST_SPLINE_INTERVALS,
-                                               LARGEST_SPLINE_INTERVALS / (n1 - 1)));
+    const int16_t most =
+        int16_t(std::min<int>(LARGEST_SPLINE_INTERVALS, LARGEST_SPLINE_INTERVALS / (n1 - 1)));
     w_.spline_intervals =
         input_integer("      Enter the # of intervals between points  ", 0, 1, most);
     w_.array1_user_fn = 0;
@@ -229,8 +221,8 @@ class MainLoop {
     // the working matrices hold the normal equations up to FIT_MAX_DEGREE.
     const int16_t highest =
         std::min<int16_t>(FIT_MAX_DEGREE, int16_t(distinct_x_count(a1().x.data(), n1) - 1));
-    w_.fit_degree = input_integer(
-        "             * Enter the Degree of the polynomial           ", 0, 0, highest);
+    w_.fit_degree = input_integer("             * Enter the Degree of the polynomial           ", 0,
+                                  0, highest);
     w_.coefficient_count = int16_t(w_.fit_degree + 1);
     w_.coefficients.fill(0.0);
     // The fit writes its memory complaint at the cursor, which the line input
@@ -301,9 +293,7 @@ class MainLoop {
           if (!w_.array2_poly_fit || w_.array1_user_fn) break;
           review_fit(w_);
           break;
-        default:
-          error_tone();
-          break;
+        default: error_tone(); break;
       }
     }
   }

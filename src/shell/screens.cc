@@ -141,18 +141,19 @@ void show_bar(const char* caption, const BarPiece (&pieces)[N]) {
 
 void show_curve_fit_bar() {
   static constexpr BarPiece PIECES[] = {
-      {" E", 0x0C}, {"xpand  ", 0x0E}, {"F", 0x0C}, {"ile   ", 0x0E},  {"M", 0x0C},
-      {"enu #2   ", 0x0E}, {"P", 0x0C}, {"lot   ", 0x0E},  {"D", 0x0C}, {"plot   ", 0x0E},
-      {"R", 0x0C}, {"eview   ", 0x0E}, {"Q", 0x0C}, {"uit ", 0x0E},
+      {" E", 0x0C}, {"xpand  ", 0x0E},   {"F", 0x0C}, {"ile   ", 0x0E},
+      {"M", 0x0C},  {"enu #2   ", 0x0E}, {"P", 0x0C}, {"lot   ", 0x0E},
+      {"D", 0x0C},  {"plot   ", 0x0E},   {"R", 0x0C}, {"eview   ", 0x0E},
+      {"Q", 0x0C},  {"uit ", 0x0E},
   };
   show_bar(" < Curve fit > ", PIECES);
 }
 
 void show_interpolation_bar() {
   static constexpr BarPiece PIECES[] = {
-      {" I", 0x0C},         {"nterpolate   ", 0x0E}, {"F", 0x0C}, {"ile    ", 0x0E},
-      {"M", 0x0C},          {"enu #2    ", 0x0E},    {"P", 0x0C}, {"lot    ", 0x0E},
-      {"Q", 0x0C},          {"uit  ", 0x0E},
+      {" I", 0x0C}, {"nterpolate   ", 0x0E}, {"F", 0x0C}, {"ile    ", 0x0E},
+      {"M", 0x0C},  {"enu #2    ", 0x0E},    {"P", 0x0C}, {"lot    ", 0x0E},
+      {"Q", 0x0C},  {"uit  ", 0x0E},
   };
   show_bar("    < Interpolation >  ", PIECES);
 }

@@ -63,9 +63,9 @@ TEST(ScreenHeader, DrawsTheFrameWithDateAndTime) {
 
 TEST(ScreenHeader, CentresTitlesWithTheExtraColumnOnTheRight) {
   const std::pair<const char*, int> titles[] = {
-      {"Initial Menu - Start Up", 28}, {"Enter New Data Menu", 30},
-      {"Input Data Routine", 31},      {"Operating Level - Menu #2", 27},
-      {"Evaluation Routine", 31},      {"Display Array Routine", 29},
+      {"Initial Menu - Start Up", 28},    {"Enter New Data Menu", 30},
+      {"Input Data Routine", 31},         {"Operating Level - Menu #2", 27},
+      {"Evaluation Routine", 31},         {"Display Array Routine", 29},
       {"Polynomial Fitting Routine", 27}, {"Screen Plotter Module", 29},
   };
   for (auto [title, col] : titles) {
@@ -118,8 +118,8 @@ TEST(Menus, DrawTheirItemsAndHideTheCursorOnlyWhileWaiting) {
 }
 
 TEST(Menus, MenuTwoFoldsCapitalsAndPassesExtendedKeys) {
-  const std::pair<const char*, uint8_t> cases[] = {
-      {"A", 'a'}, {"a", 'a'}, {"Q", 'q'}, {"F1", 210}, {"[", '['}, {"1", '1'}};
+  const std::pair<const char*, uint8_t> cases[] = {{"A", 'a'},  {"a", 'a'}, {"Q", 'q'},
+                                                   {"F1", 210}, {"[", '['}, {"1", '1'}};
   for (auto [key, expected] : cases) {
     Session s;
     s.check([&] {

@@ -94,9 +94,13 @@ void Session::type(std::string_view script) {
   }
 }
 
-void Session::press(KeyStroke key) { host_->steps.emplace_back(key); }
+void Session::press(KeyStroke key) {
+  host_->steps.emplace_back(key);
+}
 
-void Session::check(std::function<void()> fn) { host_->steps.emplace_back(std::move(fn)); }
+void Session::check(std::function<void()> fn) {
+  host_->steps.emplace_back(std::move(fn));
+}
 
 bool Session::run(const std::function<void()>& fn) {
   if (machine_->memory.program_segment_prefix == 0 && !load_program()) {
@@ -145,9 +149,15 @@ uint8_t Session::attr_at(int row, int col) const {
   return cell_view(machine_->video, row, col).attribute;
 }
 
-int Session::cursor_row() const { return machine_->video.cursor_row[machine_->video.page]; }
-int Session::cursor_col() const { return machine_->video.cursor_col[machine_->video.page]; }
-bool Session::cursor_visible() const { return !cursor_hidden(machine_->video); }
+int Session::cursor_row() const {
+  return machine_->video.cursor_row[machine_->video.page];
+}
+int Session::cursor_col() const {
+  return machine_->video.cursor_col[machine_->video.page];
+}
+bool Session::cursor_visible() const {
+  return !cursor_hidden(machine_->video);
+}
 
 int Session::pixel(int x, int y) const {
   const auto& mem = machine_->video.memory;

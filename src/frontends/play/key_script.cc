@@ -8,7 +8,9 @@ namespace movilex {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -50,8 +52,7 @@ class Parser {
         continue;
       }
       if (token.size() == 1) {
-        out.steps.push_back(
-            {ScriptStep::Kind::KEY, key_for_character(uint8_t(token[0])), token});
+        out.steps.push_back({ScriptStep::Kind::KEY, key_for_character(uint8_t(token[0])), token});
         continue;
       }
       if (auto key = key_for_name(token)) {
@@ -112,8 +113,8 @@ class Parser {
       }
       // The token names the character typed: an escape by the character it
       // stands for, text beyond ASCII as written.
-      std::string token = character == uint8_t(c) ? std::string(1, c)
-                                                   : std::string(s_.substr(start, pos_ - start));
+      std::string token =
+          character == uint8_t(c) ? std::string(1, c) : std::string(s_.substr(start, pos_ - start));
       out.steps.push_back({ScriptStep::Kind::KEY, key_for_character(character), token});
     }
     return false;
@@ -132,6 +133,8 @@ class Parser {
 
 }  // namespace
 
-ScriptParse parse_key_script(std::string_view script) { return Parser(script).parse(); }
+ScriptParse parse_key_script(std::string_view script) {
+  return Parser(script).parse();
+}
 
 }  // namespace movilex

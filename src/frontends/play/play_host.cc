@@ -43,7 +43,9 @@ void PlayHost::tone_finished(Machine&, int frequency, uint32_t ticks) {
   trace("tone " + std::to_string(frequency) + " " + std::to_string(ticks));
 }
 
-void PlayHost::mode_set(Machine&, int mode) { trace("mode " + std::to_string(mode)); }
+void PlayHost::mode_set(Machine&, int mode) {
+  trace("mode " + std::to_string(mode));
+}
 
 void PlayHost::program_run(Machine&, const std::string& program, const std::string& tail) {
   trace("run " + program + " " + tail);
@@ -55,6 +57,8 @@ void PlayHost::finish(Machine&, int status) {
   trace("exit " + std::to_string(status));
 }
 
-void PlayHost::terminate(Machine&, int status) { throw RunEnded{status, false}; }
+void PlayHost::terminate(Machine&, int status) {
+  throw RunEnded{status, false};
+}
 
 }  // namespace movilex

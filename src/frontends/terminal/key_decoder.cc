@@ -1,10 +1,9 @@
 #include "frontends/terminal/key_decoder.h"
 
-#include "frontends/terminal/curses_api.h"
-
 #include <array>
 #include <optional>
 
+#include "frontends/terminal/curses_api.h"
 #include "platform/codepage437.h"
 
 namespace movilex {

@@ -1,11 +1,11 @@
 #include "frontends/terminal/key_decoder.h"
 
-#include "frontends/terminal/curses_api.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "frontends/terminal/curses_api.h"
 
 namespace movilex {
 namespace {

@@ -1,10 +1,9 @@
 #include "frontends/terminal/terminal_colours.h"
 
-#include "frontends/terminal/curses_api.h"
-
 #include <array>
 #include <limits>
 
+#include "frontends/terminal/curses_api.h"
 #include "render/cga_palette.h"
 
 namespace movilex {

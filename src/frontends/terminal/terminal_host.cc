@@ -1,7 +1,5 @@
 #include "frontends/terminal/terminal_host.h"
 
-#include "frontends/terminal/curses_api.h"
-
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -19,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontends/terminal/curses_api.h"
 #include "frontends/terminal/graphics_probe.h"
 #include "frontends/terminal/key_decoder.h"
 #include "frontends/terminal/pixel_image.h"

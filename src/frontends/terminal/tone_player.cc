@@ -59,7 +59,8 @@ struct TonePlayer::Sdl {
     if (library == nullptr) return false;
     bool found = true;
     auto resolve = [&](auto& function, const char* name) {
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+      function =
+          reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
       found = found && function != nullptr;
     };
     resolve(SetHint, "SDL_SetHint");
@@ -83,7 +84,9 @@ struct TonePlayer::Sdl {
 
 TonePlayer::TonePlayer() : sdl_(std::make_unique<Sdl>()) {}
 
-TonePlayer::~TonePlayer() { close(); }
+TonePlayer::~TonePlayer() {
+  close();
+}
 
 void SquareWave::set(int frequency, int64_t samples) {
   frequency_ = frequency > 0 ? frequency : 0;
