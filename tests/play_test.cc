@@ -88,6 +88,12 @@ TEST_F(PlayRun, CtrlCBreaksOffWithStatus130) {
   EXPECT_EQ(read("trace.txt"), "key F1\nkey Ctrl+C\nexit 130\n");
 }
 
+TEST_F(PlayRun, AShotThatTheProgramEndedBeforeIsReportedMissing) {
+  EXPECT_EQ(play("F10 shot after"), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "after.txt"));
+  EXPECT_NE(read("stderr.txt").find("shot after"), std::string::npos);
+}
+
 TEST_F(PlayRun, TheDirectoryListingRunsTheCommandInterpreter) {
   fs::create_directory(dir_ / "b");
   write("b/DATA.DAT", "0 \r\n");
@@ -147,6 +153,15 @@ TEST_F(PlayRun, BadCommandLinesAndScriptsAreRefused) {
   EXPECT_EQ(play("F10 NoSuchKey"), 2);
   EXPECT_NE(read("stderr.txt").find("NoSuchKey"), std::string::npos);
   EXPECT_EQ(play("F10", "--drive Q=."), 2);
+  // A folder given as the script, and a folder for the shots that cannot be
+  // made (it would lie inside a file).
+  fs::create_directory(dir_ / "folder");
+  const std::string command =
+      "cd " + dir_.string() + " && " MOVILEX_BINARY " --play folder >stdout.txt 2>stderr.txt";
+  const int raw = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
+  EXPECT_EQ(play("shot menu F10", "--out script.txt/shots"), 2);
+  EXPECT_NE(read("stderr.txt").find("script.txt/shots"), std::string::npos);
 }
 
 TEST_F(PlayRun, HelpAndVersion) {

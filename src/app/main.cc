@@ -2,6 +2,7 @@
 // back its exit status.
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -22,8 +23,10 @@ void map_drives(Machine& m, const CommandLine& cl) {
 }
 
 int run_play(const CommandLine& cl) {
+  // A folder opens like a file here but reads as nothing, which would pass
+  // for an empty script.
   std::ifstream in(*cl.play_script, std::ios::binary);
-  if (!in) {
+  if (!in || std::filesystem::is_directory(*cl.play_script)) {
     std::cerr << "movilex: cannot read the script " << *cl.play_script << "\n";
     return 2;
   }
@@ -37,6 +40,10 @@ int run_play(const CommandLine& cl) {
   }
   std::error_code ec;
   std::filesystem::create_directories(cl.out_folder, ec);
+  if (!std::filesystem::is_directory(cl.out_folder)) {
+    std::cerr << "movilex: cannot make the folder " << cl.out_folder << " for the shots\n";
+    return 2;
+  }
   PlayHost host(std::move(parsed.steps), cl.out_folder);
   std::string error;
   if (cl.trace_file && !host.open_trace(*cl.trace_file, &error)) {

@@ -38,6 +38,14 @@ Clock Clock::virtual_from(const DateTime& start) {
 }
 
 uint32_t Clock::ticks() const {
+  if (virtual_) {
+    // Counted on from the start, not read back from the time of day: the
+    // time keeps only hundredths, and rounding them would make the counter
+    // stand still for a step and then jump by two, which lengthens a tone.
+    const uint32_t start =
+        ticks_since_midnight(start_.hour, start_.minute, start_.second, start_.hundredths);
+    return uint32_t((start + elapsed_ticks_) % TICKS_PER_DAY);
+  }
   DateTime t = now();
   return ticks_since_midnight(t.hour, t.minute, t.second, t.hundredths);
 }

@@ -39,5 +39,7 @@ class Clock {
 };
 
 constexpr double TICKS_PER_SECOND = 1193180.0 / 65536.0;
+// The BIOS counter goes back to 0 when it reaches this count, at midnight.
+constexpr uint32_t TICKS_PER_DAY = 0x1800B0;
 
 }  // namespace movilex

@@ -91,7 +91,10 @@ std::optional<std::vector<Entry>> read_folder(const std::filesystem::path& folde
   std::filesystem::directory_iterator it(folder, ec);
   if (ec) return std::nullopt;
   std::vector<Entry> entries;
-  for (const auto& item : it) {
+  // Stepping with an error code: a folder that fails partway is listed as
+  // far as it could be read.
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const auto& item = *it;
     std::string name = item.path().filename().string();
     if (name.empty() || name[0] == '.') continue;
     if (!pattern.empty() && !matches(pattern, name)) continue;

@@ -60,8 +60,8 @@ std::optional<std::filesystem::path> match_without_case(const std::filesystem::p
   std::error_code ec;
   std::filesystem::directory_iterator it(folder.empty() ? std::filesystem::path(".") : folder, ec);
   if (ec) return std::nullopt;
-  for (const auto& entry : it) {
-    std::string found = entry.path().filename().string();
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    std::string found = it->path().filename().string();
     if (same_without_case(found, component)) return folder / found;
   }
   return std::nullopt;

@@ -102,12 +102,8 @@ std::optional<KeyStroke> key_for_name(std::string_view name) {
   for (const auto& k : NAMED_KEYS) {
     if (k.name == n) return k.key;
   }
-  if (n.size() >= 2 && n[0] == 'f' && std::isdigit(static_cast<unsigned char>(n[1]))) {
-    int number = std::stoi(n.substr(1));
-    if (n.size() <= 3 && number >= 1 && number <= 10) {
-      return KeyStroke{0, uint8_t(scan::F1 + number - 1)};
-    }
-    return std::nullopt;
+  for (int number = 1; number <= 10; ++number) {
+    if (n == "f" + std::to_string(number)) return KeyStroke{0, uint8_t(scan::F1 + number - 1)};
   }
   if (n.size() == 5 && n.starts_with("alt+") && n[4] >= 'a' && n[4] <= 'z') {
     return key_for_alt_letter(n[4]);

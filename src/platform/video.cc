@@ -25,8 +25,10 @@ int text_offset(const VideoState& v, int row, int col) {
   return (row * v.columns + col) * 2;
 }
 
-// Draws one character cell in a graphics mode from the character generator,
-// in the colour of the attribute; bit 7 combines by exclusive or.
+// Draws one character cell in a graphics mode from the character generator;
+// bit 7 of the colour combines by exclusive or. Mode 4 draws in the colour's
+// two low bits. Mode 6 stores the pattern itself whatever the other bits say,
+// as the BIOS does, so text there always shows in the foreground colour.
 void draw_glyph(VideoState& v, int row, int col, uint8_t character, uint8_t colour) {
   const Glyph& g = glyph(character);
   const bool exclusive = colour & 0x80;
@@ -34,9 +36,8 @@ void draw_glyph(VideoState& v, int row, int col, uint8_t character, uint8_t colo
     const int offset = scan_line_offset(row * 8 + line);
     const uint8_t bits = g[line];
     if (v.mode == 6) {
-      uint8_t pattern = (colour & 1) ? bits : 0;
       uint8_t& b = v.memory[offset + col];
-      b = exclusive ? uint8_t(b ^ pattern) : pattern;
+      b = exclusive ? uint8_t(b ^ bits) : bits;
     } else {
       // Mode 4: each glyph bit becomes a 2-bit pixel, two bytes a cell row.
       uint16_t pattern = 0;
@@ -50,9 +51,10 @@ void draw_glyph(VideoState& v, int row, int col, uint8_t character, uint8_t colo
       lo = exclusive ? uint8_t(lo ^ p_lo) : p_lo;
     }
   }
+  // The note keeps the colour as drawn: in mode 6 that is the foreground.
   CellNote& note = v.notes[row * MAX_COLUMNS + col];
   note.character = character;
-  note.colour = colour;
+  note.colour = v.mode == 6 ? uint8_t((colour & 0x80) | 1) : colour;
 }
 
 void write_cell(VideoState& v, int row, int col, uint8_t character, uint8_t attribute) {
@@ -253,9 +255,11 @@ void video_teletype(Machine& m, uint8_t page, uint8_t character, uint8_t colour)
     case 10: ++row; break;
     case 13: col = 0; break;
     default:
+      // A cursor placed off the screen writes nothing there: the graphics
+      // modes' cells (and their notes) end with the screen.
       if (is_graphics_mode(v.mode)) {
-        write_cell(v, row, col, character, colour);
-      } else {
+        if (row < TEXT_ROWS && col < v.columns) write_cell(v, row, col, character, colour);
+      } else if (row < TEXT_ROWS) {
         v.memory[text_offset(v, row, col)] = character;
       }
       if (++col >= v.columns) {

@@ -82,7 +82,8 @@ CursorPosition video_get_cursor(const Machine& m, uint8_t page);  // 03h
 void video_scroll_up(Machine& m, uint8_t lines, uint8_t fill, uint8_t top, uint8_t left,
                      uint8_t bottom, uint8_t right);
 // 09h: write a character with an attribute `count` times from the cursor; the
-// cursor does not move. In graphics modes the attribute is the colour, and
+// cursor does not move. In graphics modes the attribute is the colour (in
+// mode 6 the pattern always shows in the foreground, as the BIOS has it), and
 // bit 7 combines the pattern with the screen by exclusive or.
 void video_write_char_attr(Machine& m, uint8_t page, uint8_t character, uint8_t attribute,
                            uint16_t count);

@@ -200,10 +200,8 @@ TEST(PlotCommands, CommandBarKeys) {
     const AcrossZero p;
     s.type(MODE_2);
     s.type("Space");
-    s.check([&] {
-      EXPECT_EQ(s.text_at(24, 17, 44), "Redraw   -   Cursor   -    Quit   -   Grid  ");
-      EXPECT_EQ(s.attr_at(24, 17), 9);
-    });
+    s.check(
+        [&] { EXPECT_EQ(s.text_at(24, 17, 44), "Redraw   -   Cursor   -    Quit   -   Grid  "); });
     s.type(c.key);
     switch (c.effect) {
       case Effect::CROSS_HAIR:

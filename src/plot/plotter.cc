@@ -82,19 +82,23 @@ void draw_range_labels(const PlotRun& run) {
 }
 
 // A zero line stands only where zero lies within the window. Its "0." label
-// comes first, so the line is drawn over it.
+// comes first, so the line is drawn over it. The position is tested while
+// still a double: a narrow window far from zero puts it beyond any whole
+// number, and a line that is not drawn must not report an overflow.
 void draw_zero_lines() {
   const PlotWindow& w = plot_window();
   if (w.x_offset < 0) {
-    const int16_t xz = to_int16(w.left - w.x_offset);
-    if (xz <= w.left + w.width) {
+    const double x_zero = std::trunc(w.left - w.x_offset);
+    if (x_zero <= w.left + w.width) {
+      const int16_t xz = int16_t(x_zero);
       put_text_at(22, to_int16(xz / 8.0 - 1), "0.", 2, 14);
       draw_line(xz, 0, xz, w.height, 1);
     }
   }
   if (w.y_offset < 0) {
-    const int16_t yz = to_int16(w.height + w.y_offset);
-    if (yz >= 0) {
+    const double y_zero = std::trunc(w.height + w.y_offset);
+    if (y_zero >= 0) {
+      const int16_t yz = int16_t(y_zero);
       put_text_at(to_int16(yz / 8.0), 10, "0.", 2, 14);
       draw_line(w.left, yz, int16_t(w.left + w.width), yz, 1);
     }

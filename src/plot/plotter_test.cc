@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/font8x8.h"
 #include "plot/plot_window.h"
 #include "shell/console.h"
 #include "support/session.h"
@@ -86,13 +87,17 @@ TEST(Plotter, ZeroLinesLabelsAndScaleInModeTwo) {
 
     EXPECT_TRUE(column_lit(s, 362, 0, 177));
     EXPECT_EQ(s.text_at(22, 44, 2), "0.");
-    EXPECT_EQ(s.attr_at(22, 44), 14);
+    // Its colour 14 has bit 0 clear, yet mode 6 shows text in the
+    // foreground: the glyph stands in display memory.
+    for (int line = 0; line < 8; ++line) {
+      EXPECT_EQ(s.vram()[0x2000 * (line & 1) + 80 * (88 + line / 2) + 44], glyph('0')[line])
+          << line;
+    }
     EXPECT_TRUE(row_lit(s, 88, 96, 629));
     EXPECT_EQ(s.text_at(11, 10, 2), "0.");
 
     // The range labels, each value one row below its name after a blank.
     EXPECT_EQ(s.text_at(1, 0, 9), " X Min.  ");
-    EXPECT_EQ(s.attr_at(1, 1), 9);
     EXPECT_EQ(s.text_at(2, 0, 10), " -5.000E0 ");
     EXPECT_EQ(s.text_at(4, 1, 6), "X Max.");
     EXPECT_EQ(s.text_at(5, 0, 9), " 5.000E0 ");
@@ -114,23 +119,35 @@ TEST(Plotter, ZeroLinesLabelsAndScaleInModeTwo) {
 }
 
 TEST(Plotter, NoZeroLinesWhenZeroIsOutsideTheWindow) {
-  Session s;
-  Points p;
-  for (int i = 1; i <= 10; ++i) {
-    p.x.push_back(i);        // all X positive
-    p.y.push_back(-11 + i);  // all Y negative
+  // All X positive and all Y negative; then both negative in a window so
+  // narrow that zero lies far beyond any whole number of pixels.
+  const struct {
+    double x0, x_step, y0, y_step;
+  } cases[] = {{1, 1, -10, 1}, {-10, 0.01, -1, -0.001}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "X from " << c.x0 << ", Y from " << c.y0);
+    Session s;
+    Points p;
+    for (int i = 0; i < 10; ++i) {
+      p.x.push_back(c.x0 + i * c.x_step);
+      p.y.push_back(c.y0 + i * c.y_step);
+    }
+    s.type(MODE_2);
+    s.type("Space");
+    s.check([&] {
+      EXPECT_EQ(s.text_at(22, 0, 80).find("0."), std::string::npos);
+      for (int row = 0; row < 25; ++row) {
+        EXPECT_NE(s.text_at(row, 10, 2), "0.") << row;
+        EXPECT_EQ(s.row_text(row).find("Overflow"), std::string::npos) << row;
+      }
+      // No line across the frame's inside, neither up nor across.
+      for (int x = 97; x < 629; ++x) EXPECT_FALSE(column_lit(s, x, 0, 177)) << x;
+      for (int y = 1; y < 177; ++y) EXPECT_FALSE(row_lit(s, y, 96, 629)) << y;
+    });
+    s.type("q");
+    EXPECT_TRUE(
+        s.run([&] { plot_arrays(p.x.data(), p.y.data(), p.count(), nullptr, nullptr, 0); }));
   }
-  s.type(MODE_2);
-  s.type("Space");
-  s.check([&] {
-    EXPECT_EQ(s.text_at(22, 0, 80).find("0."), std::string::npos);
-    for (int row = 0; row < 25; ++row) EXPECT_NE(s.text_at(row, 10, 2), "0.") << row;
-    // No line across the frame's inside, neither up nor across.
-    for (int x = 97; x < 629; ++x) EXPECT_FALSE(column_lit(s, x, 0, 177)) << x;
-    for (int y = 1; y < 177; ++y) EXPECT_FALSE(row_lit(s, y, 96, 629)) << y;
-  });
-  s.type("q");
-  EXPECT_TRUE(s.run([&] { plot_arrays(p.x.data(), p.y.data(), p.count(), nullptr, nullptr, 0); }));
 }
 
 struct MarkerCase {
@@ -308,7 +325,9 @@ TEST(Plotter, ModeOneAsksForColoursAndDrawsInThem) {
     const Pixel b = map_point(w, 4.5, 0.5);
     EXPECT_EQ(s.pixel(b.x, b.y), 1);  // the second set, always 1
     EXPECT_TRUE(column_lit(s, 319, 0, 175));
+    EXPECT_EQ(s.attr_at(1, 1), 9);
     EXPECT_EQ(s.text_at(24, 1, 36), "Redraw  -  Cursor  -  Quit  -  Grid ");
+    EXPECT_EQ(s.attr_at(24, 1), 9);
   });
   s.type("q");
   EXPECT_TRUE(

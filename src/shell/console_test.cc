@@ -144,6 +144,16 @@ TEST(Tone, ProgramsTheTimerAndWaitsItsTicks) {
   s.run([] { tone(800, 0); });
   ASSERT_EQ(s.tones().size(), 2u);
   EXPECT_EQ(s.tones()[1].ticks, 0u);
+
+  // Over midnight the counter starts again from 0, which differs from every
+  // reference that follows: as on the PC the wait ends early, here two ticks
+  // after the start, and the tone is logged with the two ticks it lasted.
+  testing::SessionOptions options;
+  options.clock = {1987, 3, 5, 23, 59, 59, 90};
+  Session late(options);
+  late.run([] { tone(800, 5); });
+  ASSERT_EQ(late.tones().size(), 1u);
+  EXPECT_EQ(late.tones()[0].ticks, 2u);
 }
 
 TEST(Cursor, ShapeFollowsTheModeAndGraphicsModesAreLeftAlone) {

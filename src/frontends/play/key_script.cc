@@ -1,6 +1,7 @@
 #include "frontends/play/key_script.h"
 
 #include <cctype>
+#include <optional>
 
 #include "platform/codepage437.h"
 
@@ -21,6 +22,27 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
     }
   }
   return true;
+}
+
+// The code point of a UTF-8 sequence whose first byte has been read; `pos`
+// is moved past the bytes that follow it.
+char32_t decode_utf8_rest(uint8_t first, std::string_view s, std::size_t& pos) {
+  int more = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
+  char32_t cp = first & (0x3F >> more);
+  for (; more > 0 && pos < s.size() && (uint8_t(s[pos]) & 0xC0) == 0x80; --more) {
+    cp = (cp << 6) | (uint8_t(s[pos++]) & 0x3F);
+  }
+  return more == 0 ? cp : 0xFFFD;
+}
+
+// The PC's character for a token that is one character beyond ASCII, such
+// as a lone é.
+std::optional<uint8_t> single_pc_character(std::string_view token) {
+  if (token.size() < 2 || uint8_t(token[0]) < 0xC0) return std::nullopt;
+  std::size_t pos = 1;
+  const char32_t code_point = decode_utf8_rest(uint8_t(token[0]), token, pos);
+  if (pos != token.size()) return std::nullopt;
+  return unicode_to_cp437(code_point);
 }
 
 class Parser {
@@ -53,6 +75,10 @@ class Parser {
       }
       if (token.size() == 1) {
         out.steps.push_back({ScriptStep::Kind::KEY, key_for_character(uint8_t(token[0])), token});
+        continue;
+      }
+      if (auto pc = single_pc_character(token)) {
+        out.steps.push_back({ScriptStep::Kind::KEY, key_for_character(*pc), token});
         continue;
       }
       if (auto key = key_for_name(token)) {
@@ -102,7 +128,7 @@ class Parser {
       if (character >= 0x80) {
         // Text beyond ASCII is typed as the PC's character for it, where
         // code page 437 has one.
-        char32_t code_point = decode_utf8_rest(character);
+        char32_t code_point = decode_utf8_rest(character, s_, pos_);
         auto pc = unicode_to_cp437(code_point);
         if (!pc) {
           out.error = "a character that the PC keyboard cannot type";
@@ -118,16 +144,6 @@ class Parser {
       out.steps.push_back({ScriptStep::Kind::KEY, key_for_character(character), token});
     }
     return false;
-  }
-
-  // The code point of a UTF-8 sequence whose first byte has been read.
-  char32_t decode_utf8_rest(uint8_t first) {
-    int more = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
-    char32_t cp = first & (0x3F >> more);
-    for (; more > 0 && pos_ < s_.size() && (uint8_t(s_[pos_]) & 0xC0) == 0x80; --more) {
-      cp = (cp << 6) | (uint8_t(s_[pos_++]) & 0x3F);
-    }
-    return more == 0 ? cp : 0xFFFD;
   }
 };
 

@@ -50,11 +50,18 @@ TEST(KeyScript, TypesTextBeyondAsciiAsThePcCharacter) {
   EXPECT_EQ(p.steps[0].token, "é");
   EXPECT_EQ(p.steps[1].key.character, 0xAB);
   EXPECT_NE(parse_key_script("\"€\"").error, "");
+  // A token of one such character types it as well.
+  const ScriptParse lone = parse_key_script("é");
+  ASSERT_EQ(lone.error, "");
+  ASSERT_EQ(lone.steps.size(), 1u);
+  EXPECT_EQ(lone.steps[0].key.character, 0x82);
+  EXPECT_NE(parse_key_script("€").error, "");
 }
 
 TEST(KeyScript, ReportsWhatItCannotUse) {
   const std::pair<const char*, int> bad[] = {
-      {"F1\nF11", 2}, {"\"open", 1}, {"shot", 1}, {"Enter\n\nBogus", 3}, {"Alt+1", 1}};
+      {"F1\nF11", 2}, {"\"open", 1}, {"shot", 1}, {"Enter\n\nBogus", 3},
+      {"Alt+1", 1},   {"F1x", 1},    {"F01", 1},  {"F99999999999", 1}};
   for (auto [script, line] : bad) {
     const ScriptParse p = parse_key_script(script);
     EXPECT_NE(p.error, "") << script;

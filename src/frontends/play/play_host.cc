@@ -54,6 +54,12 @@ void PlayHost::program_run(Machine&, const std::string& program, const std::stri
 void PlayHost::finish(Machine&, int status) {
   if (finished_) return;
   finished_ = true;
+  // A shot that the program ended before is missing, not taken.
+  for (std::size_t i = next_; i < steps_.size(); ++i) {
+    if (steps_[i].kind == ScriptStep::Kind::SHOT) {
+      problems_.push_back("the program ended before shot " + steps_[i].token);
+    }
+  }
   trace("exit " + std::to_string(status));
 }
 

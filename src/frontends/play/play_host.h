@@ -26,7 +26,8 @@ class PlayHost : public Host {
   // False with a message when the trace file cannot be opened.
   bool open_trace(const std::filesystem::path& path, std::string* error);
 
-  // A shot that could not be written; the run goes on without it.
+  // Shots that could not be written (the run goes on without them) or that
+  // the program ended before.
   const std::vector<std::string>& problems() const { return problems_; }
 
   void wait_for_key(Machine& m) override;

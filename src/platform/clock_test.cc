@@ -1,0 +1,30 @@
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+
+namespace movilex {
+namespace {
+
+// A tone waits on the counter tick by tick, so a virtual clock must move it
+// on by exactly one at each step, whatever the moment it started from, and
+// through midnight.
+TEST(VirtualClock, EachStepAdvancesTheCounterByOneTick) {
+  const DateTime starts[] = {
+      {1987, 3, 5, 12, 0, 0, 0},
+      {1987, 3, 5, 9, 0, 29, 0},
+      {1987, 3, 5, 23, 59, 58, 0},
+  };
+  for (const DateTime& start : starts) {
+    Clock clock = Clock::virtual_from(start);
+    uint32_t previous = clock.ticks();
+    for (int step = 1; step <= 200; ++step) {
+      clock.pass_time();
+      const uint32_t now = clock.ticks();
+      EXPECT_EQ(now, (previous + 1) % TICKS_PER_DAY) << start.hour << ":" << start.second;
+      previous = now;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace movilex
