@@ -40,6 +40,14 @@ uint8_t dos_read_char_no_echo(Machine& m) {
 
 std::string dos_read_line(Machine& m, std::size_t max_chars) {
   std::string line;
+  // How many cells each character's echo took, so that Backspace can take
+  // back a tab's blanks or the two cells of a control character's ^X.
+  std::string echo_cells;
+  auto take_back_last = [&] {
+    for (int i = 0; i < echo_cells.back(); ++i) dos_write_text(m, "\b \b");
+    line.pop_back();
+    echo_cells.pop_back();
+  };
   for (;;) {
     KeyStroke key = keyboard_wait_key(m);
     const uint8_t c = key.character;
@@ -50,26 +58,30 @@ std::string dos_read_line(Machine& m, std::size_t max_chars) {
       return line;
     }
     if (c == 8) {
-      if (!line.empty()) {
-        line.pop_back();
-        dos_write_text(m, "\b \b");
-      }
+      if (!line.empty()) take_back_last();
       continue;
     }
     if (c == 27) {
-      while (!line.empty()) {
-        line.pop_back();
-        dos_write_text(m, "\b \b");
-      }
+      while (!line.empty()) take_back_last();
       continue;
     }
-    if (c < 32 || c == 127) continue;
     if (line.size() >= max_chars) {
       m.host.bell(m);
       continue;
     }
+    // Every other character goes into the line, control characters too; a
+    // tab is echoed as blanks to the next tab stop, other control characters
+    // as ^ and their letter, as DOS shows them.
+    const int column_before = video_get_cursor(m, m.video.page).col;
+    if (c < 32 && c != 9) {
+      dos_write_char(m, '^');
+      dos_write_char(m, uint8_t(c + 64));
+    } else {
+      dos_write_char(m, c);
+    }
+    const int column_after = video_get_cursor(m, m.video.page).col;
     line.push_back(char(c));
-    dos_write_char(m, c);
+    echo_cells.push_back(char(column_after > column_before ? column_after - column_before : 1));
   }
 }
 

@@ -45,6 +45,8 @@ class Session::ScriptHost : public Host {
     throw ScriptUsedUp{};
   }
 
+  void bell(Machine&) override { ++session_.bells_; }
+
   void mode_set(Machine&, int mode) override {
     session_.events_.push_back("mode " + std::to_string(mode));
   }

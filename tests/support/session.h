@@ -74,6 +74,9 @@ class Session {
   // Error tones (800 Hz, 5 ticks) since the last call.
   int take_error_tones();
 
+  // Times teletype output or the line input rang the bell.
+  int bells() const { return bells_; }
+
   // Events as --trace writes them: "mode 6", "run a:command.com /cdir a:/w".
   const std::vector<std::string>& events() const { return events_; }
 
@@ -92,6 +95,7 @@ class Session {
   std::optional<int> terminated_;
   std::vector<std::string> events_;
   size_t tones_seen_ = 0;
+  int bells_ = 0;
   friend class ScriptHost;
 };
 

@@ -45,6 +45,17 @@ std::optional<uint8_t> single_pc_character(std::string_view token) {
   return unicode_to_cp437(code_point);
 }
 
+std::string name_of_control(uint8_t c) {
+  switch (c) {
+    case ' ': return "Space";
+    case 9: return "Tab";
+    case 13: return "Enter";
+    case 27: return "Esc";
+    case 8: return "Backspace";
+    default: return "Ctrl+" + std::string(1, char('A' + c - 1));
+  }
+}
+
 class Parser {
  public:
   explicit Parser(std::string_view s) : s_(s) {}
@@ -138,9 +149,11 @@ class Parser {
         character = *pc;
       }
       // The token names the character typed: an escape by the character it
-      // stands for, text beyond ASCII as written.
-      std::string token =
-          character == uint8_t(c) ? std::string(1, c) : std::string(s_.substr(start, pos_ - start));
+      // stands for, text beyond ASCII as written, a blank or a control
+      // character by its key's name, so that a trace keeps one event a line.
+      std::string token = character != uint8_t(c) ? std::string(s_.substr(start, pos_ - start))
+                          : is_blank(c) || uint8_t(c) < 32 ? name_of_control(uint8_t(c))
+                                                           : std::string(1, c);
       out.steps.push_back({ScriptStep::Kind::KEY, key_for_character(character), token});
     }
     return false;

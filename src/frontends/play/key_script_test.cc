@@ -18,7 +18,7 @@ TEST(KeyScript, ParsesEveryKindOfToken) {
   const Expected expected[] = {
       {ScriptStep::Kind::KEY, {0, 0x3B}, "F1"},
       {ScriptStep::Kind::KEY, {'a', 0x1E}, "a"},
-      {ScriptStep::Kind::KEY, {' ', 0x39}, " "},
+      {ScriptStep::Kind::KEY, {' ', 0x39}, "Space"},
       {ScriptStep::Kind::KEY, {'b', 0x30}, "b"},
       {ScriptStep::Kind::KEY, {'"', 0x28}, "\""},
       {ScriptStep::Kind::KEY, {'\\', 0x2B}, "\\"},
@@ -56,6 +56,13 @@ TEST(KeyScript, TypesTextBeyondAsciiAsThePcCharacter) {
   ASSERT_EQ(lone.steps.size(), 1u);
   EXPECT_EQ(lone.steps[0].key.character, 0x82);
   EXPECT_NE(parse_key_script("€").error, "");
+}
+
+TEST(KeyScript, QuotedLineBreaksAreNamedLikeTheirKeys) {
+  const ScriptParse p = parse_key_script("\"a\nb\"");
+  ASSERT_EQ(p.steps.size(), 3u);
+  EXPECT_EQ(p.steps[1].key.character, 10);
+  EXPECT_EQ(p.steps[1].token, "Ctrl+J");
 }
 
 TEST(KeyScript, ReportsWhatItCannotUse) {

@@ -40,11 +40,8 @@ std::string dump_attributes(const VideoState& video) {
   char hex[3];
   for (int row = 0; row < TEXT_ROWS; ++row) {
     for (int col = 0; col < video.columns; ++col) {
-      const CellView cell = cell_view(video, row, col);
-      // A graphics cell in which nothing was drawn has no colour.
-      const uint8_t value =
-          cell.character == 0 && is_graphics_mode(video.mode) ? 0 : cell.attribute;
-      std::snprintf(hex, sizeof hex, "%02X", value);
+      // A graphics cell in which nothing was drawn has colour 0.
+      std::snprintf(hex, sizeof hex, "%02X", cell_view(video, row, col).attribute);
       out += hex;
     }
     out += '\n';
