@@ -107,12 +107,14 @@ TEST(DosExec, OnlyTheInterpreterOfDriveARuns) {
   Machine& m = s.machine();
   s.write_file("X.DAT", "");
   video_set_cursor(m, 0, 0, 0);
-  EXPECT_EQ(dos_exec(m, "b:command.com", "/cdir a:/w"), DOS_ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(dos_exec(m, "a:edlin.com", "x.dat"), DOS_ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(dos_exec(m, "b:command.com", dos_command_tail("/cdir a:/w")), DOS_ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(dos_exec(m, "a:edlin.com", dos_command_tail("x.dat")), DOS_ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(dos_exec(m, "a:command.com", "/cdir a:/w"), 1);  // not in DOS's form
   EXPECT_TRUE(s.events().empty());
   EXPECT_EQ(s.row_text(1), std::string(80, ' '));
 
-  EXPECT_EQ(dos_exec(m, "A:COMMAND.COM", "/cdir a:/w"), 0);
+  EXPECT_EQ(dos_command_tail("/cdir a:/w"), "\x0A/cdir a:/w\r");
+  EXPECT_EQ(dos_exec(m, "A:COMMAND.COM", dos_command_tail("/cdir a:/w")), 0);
   EXPECT_EQ(s.events(), std::vector<std::string>{"run A:COMMAND.COM /cdir a:/w"});
   EXPECT_EQ(s.text_at(4, 0, 5), "X.DAT");
 }

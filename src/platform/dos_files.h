@@ -26,6 +26,7 @@ namespace movilex {
 
 class Machine;
 
+constexpr uint16_t DOS_ERROR_INVALID_FUNCTION = 1;
 constexpr uint16_t DOS_ERROR_FILE_NOT_FOUND = 2;
 constexpr uint16_t DOS_ERROR_PATH_NOT_FOUND = 3;
 constexpr uint16_t DOS_ERROR_TOO_MANY_OPEN_FILES = 4;

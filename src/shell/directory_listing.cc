@@ -15,7 +15,9 @@ void list_directory(int16_t drive) {
   // The interpreter is always taken from drive A:, whichever drive is
   // listed; whether it could be started is of no concern here.
   static constexpr const char* TAILS[] = {"/cdir a:/w", "/cdir b:/w", "/cdir c:/w"};
-  if (drive >= 1 && drive <= 3) dos_exec(m, "a:command.com", TAILS[drive - 1]);
+  if (drive >= 1 && drive <= 3) {
+    dos_exec(m, "a:command.com", dos_command_tail(TAILS[drive - 1]));
+  }
   put_text_at(24, 24, "Press any key to continue", 25, 0x0C);
   error_tone();
   // The key is echoed after the prompt. A key without a character leaves its
