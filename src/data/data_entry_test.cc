@@ -81,7 +81,9 @@ TEST(EnterData, FullColumnsWithTheBoxRedrawnAfterEveryPair) {
   Columns c;
   s.type("\"512\" Enter");
   for (int k = 1; k <= 512; ++k) {
-    s.type("\"" + std::to_string(k) + "\" Enter \"-" + std::to_string(k * 100) + ".5\" Enter");
+    std::string keys = "\"";
+    keys += std::to_string(k) + "\" Enter \"-" + std::to_string(k * 100) + ".5\" Enter";
+    s.type(keys);
     s.check([&s, k] {
       const std::string next = "Data pair " + std::to_string(k < 512 ? k + 1 : k);
       EXPECT_EQ(s.text_at(12, 12, int(next.size())), next);

@@ -22,7 +22,11 @@ void make_folder(const std::filesystem::path& dir) {
   std::ofstream(dir / "zz, a name of forty-eight characters, four cells") << "";
   std::ofstream(dir / ".hidden") << "";
   std::filesystem::create_directory(dir / "sub");
-  for (int i = 1; i <= 3; ++i) std::ofstream(dir / ("P" + std::to_string(i) + ".DAT")) << i;
+  for (int i = 1; i <= 3; ++i) {
+    std::string name = "P";
+    name += std::to_string(i) + ".DAT";
+    std::ofstream(dir / name) << i;
+  }
 }
 
 TEST(CommandInterpreter, WideDirectoryOfADrive) {

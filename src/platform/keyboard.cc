@@ -102,8 +102,10 @@ std::optional<KeyStroke> key_for_name(std::string_view name) {
   for (const auto& k : NAMED_KEYS) {
     if (k.name == n) return k.key;
   }
-  for (int number = 1; number <= 10; ++number) {
-    if (n == "f" + std::to_string(number)) return KeyStroke{0, uint8_t(scan::F1 + number - 1)};
+  // F1 to F10 exactly: no leading zeros, nothing after the number.
+  if (n.size() >= 2 && n.size() <= 3 && n[0] == 'f' && n[1] >= '1' && n[1] <= '9') {
+    const int number = n.size() == 2 ? n[1] - '0' : (n[1] == '1' && n[2] == '0' ? 10 : 0);
+    if (number != 0) return KeyStroke{0, uint8_t(scan::F1 + number - 1)};
   }
   if (n.size() == 5 && n.starts_with("alt+") && n[4] >= 'a' && n[4] <= 'z') {
     return key_for_alt_letter(n[4]);

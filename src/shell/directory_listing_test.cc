@@ -46,7 +46,11 @@ TEST(ListDirectory, RunsTheInterpreterOfDriveAForTheChosenDrive) {
 
 TEST(ListDirectory, ALongListingScrollsAndAFunctionKeyLeavesNothingBehind) {
   Session s;
-  for (int i = 0; i < 120; ++i) s.write_file("F" + std::to_string(1000 + i) + ".DAT", "");
+  for (int i = 0; i < 120; ++i) {
+    std::string name = "F";
+    name += std::to_string(1000 + i) + ".DAT";
+    s.write_file(name, "");
+  }
   s.type("F5");
   EXPECT_TRUE(s.run([&] {
     get_video_mode();
