@@ -54,6 +54,21 @@ bool passes_character_check(const std::string& text) {
   return true;
 }
 
+// Draws the prompt from the anchor, on every attempt; the cursor then stands
+// where the answer is typed.
+Position draw_prompt(Position anchor, const char* prompt) {
+  set_cursor(anchor.row, anchor.col);
+  put_text(prompt, PROMPT_ATTRIBUTE);
+  return cursor();
+}
+
+// The complaint on the row below the anchor, and the answer blanked.
+void complain(Position anchor, Position entry, const char* message, int16_t entry_length) {
+  set_cursor(int16_t(anchor.row + 1), 0);
+  put_text(message, COMPLAINT_ATTRIBUTE);
+  clear_field(entry.row, entry.col, entry_length);
+}
+
 // Draws the prompt at the anchor, reads lines until one is accepted by
 // `convert`, which gives false for a value out of range.
 template <class Value, class Convert>
@@ -61,9 +76,7 @@ Value numeric_field(const char* prompt, Convert convert) {
   Machine& m = machine();
   const Position anchor = cursor();
   for (;;) {
-    set_cursor(anchor.row, anchor.col);
-    put_text(prompt, PROMPT_ATTRIBUTE);
-    const Position entry = cursor();
+    const Position entry = draw_prompt(anchor, prompt);
     std::string line = dos_read_line(m, ENTRY_LIMIT);
     const auto entry_length = int16_t(line.size());
 
@@ -83,9 +96,7 @@ Value numeric_field(const char* prompt, Convert convert) {
     }
     if (!complaint) return value;
 
-    set_cursor(int16_t(anchor.row + 1), 0);
-    put_text(complaint, COMPLAINT_ATTRIBUTE);
-    clear_field(entry.row, entry.col, entry_length);
+    complain(anchor, entry, complaint, entry_length);
     error_tone();
   }
 }
@@ -117,9 +128,7 @@ int16_t ask_yes_no(const char* prompt) {
   Machine& m = machine();
   const Position anchor = cursor();
   for (;;) {
-    set_cursor(anchor.row, anchor.col);
-    put_text(prompt, PROMPT_ATTRIBUTE);
-    const Position entry = cursor();
+    const Position entry = draw_prompt(anchor, prompt);
     for (;;) {
       uint8_t key = dos_read_char_no_echo(m);
       if (key == 0) {
@@ -134,9 +143,7 @@ int16_t ask_yes_no(const char* prompt) {
       if (key == 'n') return 0;
       break;
     }
-    set_cursor(int16_t(anchor.row + 1), 0);
-    put_text(YES_NO_MESSAGE, COMPLAINT_ATTRIBUTE);
-    clear_field(entry.row, entry.col, 1);
+    complain(anchor, entry, YES_NO_MESSAGE, 1);
   }
 }
 

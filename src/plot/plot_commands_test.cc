@@ -8,31 +8,20 @@
 #include <vector>
 
 #include "plot/plotter.h"
+#include "support/plot_data.h"
 #include "support/session.h"
 
 namespace movilex {
 namespace {
 
+using testing::across_zero;
+using testing::MODE_1;
+using testing::MODE_2;
+using testing::Points;
 using testing::Session;
 
-constexpr const char* MODE_2 = "\"2\" Enter";
-constexpr const char* MODE_1 = "\"1\" Enter \"0\" Enter \"1\" Enter \"2\" Enter";
-
-// X = -5 .. 5 and Y = X / 5, so the scale is 53.3 and 88.5 pixels a unit in
-// mode 6 and the read-out's values are easy to follow.
-struct AcrossZero {
-  std::vector<double> x, y;
-  AcrossZero() {
-    for (int i = -5; i <= 5; ++i) {
-      x.push_back(i);
-      y.push_back(i / 5.0);
-    }
-  }
-};
-
-bool plot(Session& s, const AcrossZero& p) {
-  return s.run(
-      [&] { plot_arrays(p.x.data(), p.y.data(), int16_t(p.x.size()), nullptr, nullptr, 0); });
+bool plot(Session& s, const Points& p) {
+  return s.run([&] { plot_arrays(p.x.data(), p.y.data(), p.count(), nullptr, nullptr, 0); });
 }
 
 // X = 1 .. 10, Y = X * X.
@@ -117,7 +106,7 @@ TEST(PlotCommands, ZoomStartQuestionKeepsToTheWindow) {
 
 TEST(PlotCommands, RangeDialogShowsTheRangeBeforeARescale) {
   Session s;
-  const AcrossZero p;
+  const Points p = across_zero();
   s.type(MODE_2);
   s.check([&] {
     EXPECT_EQ(s.text_at(7, 16, 37), "Press  'S' to rescale or 'Z' for Zoom");
@@ -158,7 +147,7 @@ TEST(PlotCommands, RangeDialogTakesAnyOtherKeyAsContinue) {
   for (const char* key : {"Space", "x", "Enter", "F1"}) {
     SCOPED_TRACE(key);
     Session s;
-    const AcrossZero p;
+    const Points p = across_zero();
     s.type(MODE_2);
     s.type(key);
     // F1 comes as 0 and then its scan code, 3Bh, which the bar ignores.
@@ -197,7 +186,7 @@ TEST(PlotCommands, CommandBarKeys) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
     Session s;
-    const AcrossZero p;
+    const Points p = across_zero();
     s.type(MODE_2);
     s.type("Space");
     s.check(
@@ -234,7 +223,7 @@ TEST(PlotCommands, CommandBarKeys) {
 
 TEST(PlotCommands, UnlistedKeysAtTheBarAreIgnoredSilently) {
   Session s;
-  const AcrossZero p;
+  const Points p = across_zero();
   std::array<uint8_t, VIDEO_MEMORY_SIZE> picture{};
   s.type(MODE_2);
   s.type("Space");
@@ -252,7 +241,7 @@ TEST(PlotCommands, GridLinesStandAtTheTicksAndGridTwiceIsGridOnce) {
   for (const char* mode_keys : {MODE_1, MODE_2}) {
     SCOPED_TRACE(mode_keys);
     Session s;
-    const AcrossZero p;
+    const Points p = across_zero();
     std::array<uint8_t, VIDEO_MEMORY_SIZE> once{};
     s.type(mode_keys);
     s.type("Space g");
@@ -304,7 +293,7 @@ TEST(PlotCommands, CrossHairMovesWithinItsLimitsAndShowsDataUnits) {
   for (const ReadOutCase& c : cases) {
     SCOPED_TRACE(c.keys);
     Session s;
-    const AcrossZero p;
+    const Points p = across_zero();
     s.type(MODE_2);
     s.type("Space c");
     s.check([&] { EXPECT_EQ(s.text_at(23, 0, 80), std::string(80, ' ')); });
@@ -323,7 +312,7 @@ TEST(PlotCommands, CrossHairMovesWithinItsLimitsAndShowsDataUnits) {
 
 TEST(PlotCommands, ArrowCodesTypedAsCharactersMoveTheCrossHair) {
   Session s;
-  const AcrossZero p;
+  const Points p = across_zero();
   s.type(MODE_2);
   s.type("Space c");
   s.press({28, 0x2B});  // Ctrl+\ gives 28, Right's KeyCode
@@ -338,7 +327,7 @@ TEST(PlotCommands, ArrowCodesTypedAsCharactersMoveTheCrossHair) {
 
 TEST(PlotCommands, CrossHairReadOutInModeOne) {
   Session s;
-  const AcrossZero p;
+  const Points p = across_zero();
   s.type(MODE_1);
   s.type("Space c Left");
   s.check([&] {
@@ -354,7 +343,7 @@ TEST(PlotCommands, CrossHairReadOutInModeOne) {
 
 TEST(PlotCommands, CrossHairRefusesOtherKeysWithTheTone) {
   Session s;
-  const AcrossZero p;
+  const Points p = across_zero();
   std::array<uint8_t, VIDEO_MEMORY_SIZE> picture{};
   s.type(MODE_2);
   s.type("Space c Right");
@@ -375,7 +364,7 @@ TEST(PlotCommands, CrossHairLeavesNoTrace) {
   for (const char* mode_keys : {MODE_1, MODE_2}) {
     SCOPED_TRACE(mode_keys);
     Session s;
-    const AcrossZero p;
+    const Points p = across_zero();
     std::array<uint8_t, VIDEO_MEMORY_SIZE> picture{};
     s.type(mode_keys);
     s.type("Space");

@@ -10,6 +10,7 @@
 #include "platform/font8x8.h"
 #include "plot/plot_window.h"
 #include "shell/console.h"
+#include "support/plot_data.h"
 #include "support/session.h"
 
 namespace movilex {
@@ -17,24 +18,10 @@ namespace {
 
 using testing::Session;
 
-constexpr const char* MODE_2 = "\"2\" Enter";
-// Graphics mode 1, background answer 0, foreground answer 1, plot colour 2.
-constexpr const char* MODE_1 = "\"1\" Enter \"0\" Enter \"1\" Enter \"2\" Enter";
-
-struct Points {
-  std::vector<double> x, y;
-  int16_t count() const { return int16_t(x.size()); }
-};
-
-// X = -5 .. 5, Y = X / 5: both zero lines in the window.
-Points across_zero() {
-  Points p;
-  for (int i = -5; i <= 5; ++i) {
-    p.x.push_back(i);
-    p.y.push_back(i / 5.0);
-  }
-  return p;
-}
+using testing::across_zero;
+using testing::MODE_1;
+using testing::MODE_2;
+using testing::Points;
 
 // X = 0, 1, ..., Y = 0, 1, 2, 0, 1, 2, ...: a zigzag whose points with Y = 1
 // stand in the middle of the frame, away from its edges.
