@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "numeric/cubic_interpolation.h"
-#include "numeric/least_squares.h"
+#include "numeric/fit_report.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "runtime/startup.h"

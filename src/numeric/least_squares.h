@@ -1,5 +1,7 @@
 #pragma once
-// The least-squares polynomial fit with its report screen.
+// The arithmetic of the least-squares polynomial fit: the normal equations in
+// the matrix storage, their solution and the figure of merit. It prints
+// nothing; the fit's report screen is in numeric/fit_report.
 
 #include <cstdint>
 
@@ -9,12 +11,25 @@ namespace movilex {
 // their right-hand side up to this degree.
 constexpr int16_t FIT_MAX_DEGREE = 12;
 
-// Fills coefficients[1 .. degree + 1] and shows the report. When the points
-// cannot determine a polynomial of that degree (a pivot of the elimination
-// comes out zero or not finite), or the working matrices cannot be had, it
-// says so on the screen instead and leaves the coefficients as they were.
-void fit_polynomial(const double* x, const double* y, int16_t n, int16_t degree,
-                    double* coefficients);
+enum class FitOutcome {
+  SOLVED,
+  // The working matrices could not be had from DOS.
+  NO_MEMORY,
+  // A pivot of the elimination came out zero or not finite, or a solution
+  // did: the points cannot determine a polynomial of that degree.
+  UNDETERMINED,
+};
+
+// Fits a polynomial of `degree` to the n points. Only when SOLVED does it
+// fill coefficients[1 .. degree + 1]; otherwise they stay as they were. The
+// working matrices are given back before it returns, whatever the outcome.
+FitOutcome solve_least_squares(const double* x, const double* y, int16_t n, int16_t degree,
+                               double* coefficients);
+
+// R, the multiple correlation coefficient of the fit, as a percentage: 100
+// when all Y are equal, 0 when the fit is worse than their mean.
+double fit_percent_true(const double* x, const double* y, int16_t n, int16_t degree,
+                        const double* coefficients);
 
 // The number of different values among x[0 .. n - 1]: a fit of degree d
 // needs at least d + 1 of them.

@@ -9,6 +9,7 @@
 #include "data/display_edit.h"
 #include "data/input_fields.h"
 #include "numeric/cubic_interpolation.h"
+#include "numeric/fit_report.h"
 #include "numeric/least_squares.h"
 #include "numeric/polynomial.h"
 #include "platform/dos_console.h"
