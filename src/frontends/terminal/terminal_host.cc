@@ -1,11 +1,9 @@
 #include "frontends/terminal/terminal_host.h"
 
-#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +22,7 @@
 #include "frontends/terminal/screen_grid.h"
 #include "frontends/terminal/symbol_screen.h"
 #include "frontends/terminal/terminal_colours.h"
+#include "frontends/terminal/terminal_signals.h"
 #include "frontends/terminal/tone_player.h"
 #include "platform/machine.h"
 
@@ -46,101 +45,6 @@ constexpr int PICTURE_HEIGHT = 400;
 // the cursor and the attributes holds afterwards.
 constexpr std::string_view SAVE_CURSOR = "\0337";
 constexpr std::string_view RESTORE_CURSOR = "\0338";
-
-// ---------------------------------------------------------------------------
-// Signals. A handler may only do what is safe there: the ones that end or
-// suspend the program note the signal and wake the key wait through a pipe,
-// and the machine is shut down in order from there. Should the program not
-// come back to the key wait within a second, or a second signal come, the
-// terminal is restored from the handler itself and the process left.
-
-volatile sig_atomic_t pending_exit_signal = 0;
-volatile sig_atomic_t pending_suspend = 0;
-volatile sig_atomic_t pending_continue = 0;
-volatile sig_atomic_t pending_resize = 0;
-int wake_pipe[2] = {-1, -1};
-
-// What the emergency restore writes: made when the terminal is taken over,
-// so that a handler needs no allocation.
-char emergency_sequence[512];
-std::size_t emergency_length = 0;
-termios shell_modes{};
-bool shell_modes_known = false;
-
-TerminalHost* open_host = nullptr;  // the one open host, for atexit
-
-constexpr int EXIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
-constexpr int VIEW_SIGNALS[] = {SIGTSTP, SIGCONT, SIGWINCH};
-
-void wake() {
-  if (wake_pipe[1] < 0) return;
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t n = write(wake_pipe[1], &byte, 1);
-}
-
-void emergency_restore() {
-  if (emergency_length > 0) {
-    [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, emergency_sequence, emergency_length);
-  }
-  if (shell_modes_known) tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
-}
-
-void on_exit_signal(int sig) {
-  if (pending_exit_signal != 0) {
-    emergency_restore();
-    _exit(128 + pending_exit_signal);
-  }
-  pending_exit_signal = sig;
-  wake();
-  alarm(1);
-}
-
-void on_alarm(int) {
-  emergency_restore();
-  _exit(128 + (pending_exit_signal ? pending_exit_signal : SIGALRM));
-}
-
-void on_crash(int sig) {
-  emergency_restore();
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-void on_view_signal(int sig) {
-  if (sig == SIGTSTP) pending_suspend = 1;
-  if (sig == SIGCONT) pending_continue = 1;
-  if (sig == SIGWINCH) pending_resize = 1;
-  wake();
-}
-
-struct SavedAction {
-  int sig;
-  struct sigaction action;
-};
-
-void install(int sig, void (*handler)(int), int flags, std::vector<SavedAction>* saved) {
-  struct sigaction a {};
-  a.sa_handler = handler;
-  sigemptyset(&a.sa_mask);
-  a.sa_flags = flags;
-  SavedAction s{sig, {}};
-  sigaction(sig, &a, &s.action);
-  saved->push_back(s);
-}
-
-sigset_t handled_signals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : EXIT_SIGNALS) sigaddset(&set, s);
-  for (int s : VIEW_SIGNALS) sigaddset(&set, s);
-  sigaddset(&set, SIGALRM);
-  return set;
-}
-
-void restore_at_exit() {
-  if (open_host) open_host->close();
-}
 
 // A terminfo string capability, or empty.
 std::string_view capability(const char* name) {
@@ -192,8 +96,6 @@ struct TerminalHost::State {
 
   bool open = false;
   SCREEN* screen = nullptr;
-  std::vector<SavedAction> saved_actions;
-  bool atexit_registered = false;
 
   TonePlayer tone;
   bool tone_device = false;
@@ -225,8 +127,6 @@ struct TerminalHost::State {
   void set_up_colours();
   void choose_graphics();
   void make_emergency_sequence();
-  void install_signals();
-  void restore_signals();
 
   // --- presenting ----------------------------------------------------------
 
@@ -272,17 +172,12 @@ bool TerminalHost::State::start(std::string* error) {
     std::setlocale(LC_CTYPE, "C.UTF-8");
   }
 
-  shell_modes_known = tcgetattr(STDIN_FILENO, &shell_modes) == 0;
-  if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    *error = std::string("cannot make a pipe: ") + std::strerror(errno);
-    return false;
-  }
   // Before ncurses starts, so that it leaves these signals to us.
-  install_signals();
+  if (!install_terminal_signals(error)) return false;
 
   // Sound first, while the screen is still the shell's; the audio thread
   // is made with our signals blocked, so that they come to this thread.
-  sigset_t blocked = handled_signals(), previous;
+  sigset_t blocked = noted_terminal_signals(), previous;
   pthread_sigmask(SIG_BLOCK, &blocked, &previous);
   tone_device = tone.open();
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
@@ -291,10 +186,7 @@ bool TerminalHost::State::start(std::string* error) {
   if (screen == nullptr) {
     *error = std::string("the terminal type \"") + term + "\" is not known to terminfo";
     tone.close();
-    restore_signals();
-    ::close(wake_pipe[0]);
-    ::close(wake_pipe[1]);
-    wake_pipe[0] = wake_pipe[1] = -1;
+    remove_terminal_signals();
     return false;
   }
   open = true;
@@ -330,32 +222,7 @@ void TerminalHost::State::stop() {
   endwin();
   delscreen(screen);
   screen = nullptr;
-  if (shell_modes_known) tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
-  emergency_length = 0;
-  restore_signals();
-  alarm(0);
-  for (int& fd : wake_pipe) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-}
-
-void TerminalHost::State::install_signals() {
-  for (int s : EXIT_SIGNALS) install(s, on_exit_signal, 0, &saved_actions);
-  for (int s : VIEW_SIGNALS) install(s, on_view_signal, SA_RESTART, &saved_actions);
-  for (int s : CRASH_SIGNALS) install(s, on_crash, SA_RESETHAND, &saved_actions);
-  install(SIGALRM, on_alarm, 0, &saved_actions);
-}
-
-void TerminalHost::State::restore_signals() {
-  for (auto it = saved_actions.rbegin(); it != saved_actions.rend(); ++it) {
-    sigaction(it->sig, &it->action, nullptr);
-  }
-  saved_actions.resize(0);
-  pending_exit_signal = 0;
-  pending_suspend = 0;
-  pending_continue = 0;
-  pending_resize = 0;
+  remove_terminal_signals();
 }
 
 void TerminalHost::State::teach_key(const char* sequence, KeyStroke key) {
@@ -424,8 +291,7 @@ void TerminalHost::State::make_emergency_sequence() {
     if (std::string_view(name) == "oc" && pairs.depth() != ColourDepth::REDEFINED) continue;
     s += capability(name);
   }
-  emergency_length = std::min(s.size(), sizeof emergency_sequence);
-  std::memcpy(emergency_sequence, s.data(), emergency_length);
+  set_emergency_restore(s);
 }
 
 // ---------------------------------------------------------------------------
@@ -587,15 +453,7 @@ void TerminalHost::State::suspend() {
   if (image_on_screen) remove_image();
   set_cursor_visibility(1);
   endwin();
-  // Stop as the shell expects, with the default action, then carry on here
-  // when continued.
-  struct sigaction ours {
-  }, deflt{};
-  deflt.sa_handler = SIG_DFL;
-  sigemptyset(&deflt.sa_mask);
-  sigaction(SIGTSTP, &deflt, &ours);
-  raise(SIGTSTP);
-  sigaction(SIGTSTP, &ours, nullptr);
+  stop_until_continued();
   resume();
 }
 
@@ -607,26 +465,18 @@ void TerminalHost::State::resume() {
 }
 
 void TerminalHost::State::handle_signals(Machine& m) {
-  if (pending_exit_signal != 0) {
-    const int sig = pending_exit_signal;
-    machine_terminate(m, 128 + sig);
-  }
-  if (pending_suspend) {
-    pending_suspend = 0;
+  if (const int sig = pending_exit_signal(); sig != 0) machine_terminate(m, 128 + sig);
+  if (take_suspend()) {
     suspend();
-    pending_continue = 0;  // the continue that ended our own stop
+    take_continue();  // the continue that ended our own stop
   }
-  if (pending_continue) {
+  if (take_continue()) {
     // Continued after a stop that was not ours: the shell may have set its
     // own modes meanwhile.
-    pending_continue = 0;
     endwin();
     resume();
   }
-  if (pending_resize) {
-    pending_resize = 0;
-    resize();
-  }
+  if (take_resize()) resize();
 }
 
 void TerminalHost::State::read_keys(Machine& m) {
@@ -665,15 +515,13 @@ TerminalHost::~TerminalHost() {
 
 bool TerminalHost::open(std::string* error) {
   if (state_->open) return true;
-  if (open_host != nullptr) {
+  if (!claim_terminal([this] { close(); })) {
     *error = "the terminal is already taken over";
     return false;
   }
-  if (!state_->start(error)) return false;
-  open_host = this;
-  if (!state_->atexit_registered) {
-    std::atexit(restore_at_exit);
-    state_->atexit_registered = true;
+  if (!state_->start(error)) {
+    release_terminal();
+    return false;
   }
   return true;
 }
@@ -681,7 +529,7 @@ bool TerminalHost::open(std::string* error) {
 void TerminalHost::close() {
   if (!state_ || !state_->open) return;
   state_->stop();
-  if (open_host == this) open_host = nullptr;
+  release_terminal();
 }
 
 void TerminalHost::wait_for_key(Machine& m) {
@@ -692,15 +540,11 @@ void TerminalHost::wait_for_key(Machine& m) {
     s.present(m);
     if (!m.keyboard.empty()) return;
     s.tone.settle();
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_descriptor(), POLLIN, 0}};
     const int ready = poll(fds, 2, -1);
     if (ready < 0 && errno != EINTR) machine_terminate(m, 128 + SIGHUP);
     if (ready <= 0) continue;
-    if (fds[1].revents & POLLIN) {
-      char drain[64];
-      while (read(wake_pipe[0], drain, sizeof drain) > 0) {
-      }
-    }
+    if (fds[1].revents & POLLIN) drain_wake_descriptor();
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
       const std::size_t before = m.keyboard.size();
       s.read_keys(m);
@@ -714,9 +558,7 @@ void TerminalHost::wait_for_key(Machine& m) {
 }
 
 void TerminalHost::idle(Machine& m) {
-  if (pending_exit_signal != 0 || pending_suspend || pending_continue || pending_resize) {
-    state_->handle_signals(m);
-  }
+  if (terminal_signal_pending()) state_->handle_signals(m);
 }
 
 void TerminalHost::speaker(Machine&, int frequency) {
