@@ -9,10 +9,6 @@ namespace movilex {
 
 namespace {
 
-int scan_line_offset(int y) {
-  return ((y & 1) ? 0x2000 : 0) + 80 * (y >> 1);
-}
-
 // The byte pattern that fills display memory with one pixel value: four
 // copies of a 2-bit value in mode 4, eight of a bit in mode 6.
 uint8_t fill_byte(uint8_t mode, uint8_t value) {
@@ -112,6 +108,12 @@ void changed(VideoState& v) {
 }
 
 }  // namespace
+
+int read_pixel(const VideoState& video, int x, int y) {
+  const int line = scan_line_offset(y);
+  if (video.mode == 6) return (video.memory[line + (x >> 3)] >> (7 - (x & 7))) & 1;
+  return (video.memory[line + (x >> 2)] >> (2 * (3 - (x & 3)))) & 3;
+}
 
 bool is_text_mode(uint8_t mode) {
   return mode < 4 || mode == 7;

@@ -55,6 +55,19 @@ struct VideoState {
   uint64_t generation = 0;  // counts changes, so a front-end can tell when to redraw
 };
 
+// The graphics modes' two banks of scan lines: even lines from offset 0,
+// odd lines from ODD_LINE_BANK, GRAPHICS_LINE_BYTES bytes a line.
+constexpr int ODD_LINE_BANK = 0x2000;
+constexpr int GRAPHICS_LINE_BYTES = 80;
+constexpr int GRAPHICS_LINES = 200;
+// The offset in display memory of the first byte of scan line y.
+constexpr int scan_line_offset(int y) {
+  return ((y & 1) ? ODD_LINE_BANK : 0) + GRAPHICS_LINE_BYTES * (y >> 1);
+}
+// The pixel value at (x, y): one bit in mode 6, two in mode 4 (and in any
+// mode other than 6). The point must be on the screen.
+int read_pixel(const VideoState& video, int x, int y);
+
 bool is_text_mode(uint8_t mode);
 bool is_graphics_mode(uint8_t mode);
 int columns_of_mode(uint8_t mode);

@@ -9,21 +9,16 @@ namespace movilex {
 
 namespace {
 
-constexpr int SCREEN_HEIGHT = 200;
-constexpr int BYTES_PER_LINE = 80;
-constexpr uint16_t ODD_BANK = 0x2000;
-
 // The pixel of (x, y) in `mode`: mode 6 has eight pixels a byte, every other
 // mode is taken as mode 4 with four. The line reads the mode once for all its
 // pixels instead of once a pixel.
 void write_pixel(uint8_t mode, int x, int y, int colour) {
   const bool high_resolution = mode == 6;
   const int screen_width = high_resolution ? 640 : 320;
-  if (x < 0 || x >= screen_width || y < 0 || y >= SCREEN_HEIGHT) return;
+  if (x < 0 || x >= screen_width || y < 0 || y >= GRAPHICS_LINES) return;
 
   const auto ux = unsigned(x);
-  const auto uy = unsigned(y);
-  const unsigned line = ((uy & 1) ? ODD_BANK : 0) + BYTES_PER_LINE * (uy >> 1);
+  const auto line = unsigned(scan_line_offset(y));
   const bool xor_bit = (colour & XOR_BIT) != 0;
   unsigned offset, and_mask, xor_value;
   if (high_resolution) {

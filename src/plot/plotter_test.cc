@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/font8x8.h"
+#include "platform/video.h"
 #include "plot/plot_window.h"
 #include "shell/console.h"
 #include "support/plot_data.h"
@@ -77,8 +78,7 @@ TEST(Plotter, ZeroLinesLabelsAndScaleInModeTwo) {
     // Its colour 14 has bit 0 clear, yet mode 6 shows text in the
     // foreground: the glyph stands in display memory.
     for (int line = 0; line < 8; ++line) {
-      EXPECT_EQ(s.vram()[0x2000 * (line & 1) + 80 * (88 + line / 2) + 44], glyph('0')[line])
-          << line;
+      EXPECT_EQ(s.vram()[scan_line_offset(176 + line) + 44], glyph('0')[line]) << line;
     }
     EXPECT_TRUE(row_lit(s, 88, 96, 629));
     EXPECT_EQ(s.text_at(11, 10, 2), "0.");

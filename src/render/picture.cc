@@ -6,16 +6,16 @@
 #include <cstring>
 
 #include "platform/font8x8.h"
+#include "platform/video.h"
 #include "render/cga_palette.h"
 
 namespace movilex {
 namespace {
 
-constexpr int LINES = 200;
+constexpr int LINES = GRAPHICS_LINES;
 constexpr int WIDE = 640;
 constexpr int NARROW = 320;
-constexpr int BANK = 0x2000;
-constexpr int LINE_BYTES = 80;
+constexpr int LINE_BYTES = GRAPHICS_LINE_BYTES;
 
 // For each byte, eight bytes in screen order: FFh where its bit is set, from
 // bit 7 on the left. One AND/OR then paints eight pixels of a glyph row.
@@ -99,7 +99,7 @@ void draw_graphics(const VideoState& v, Frame& f) {
   f.palette.clear();
   for (int i = 0; i < colours.count; ++i) f.palette.push_back(CGA_PALETTE[colours.colour[i]]);
   for (int y = 0; y < LINES; ++y) {
-    const uint8_t* line = &v.memory[(y & 1) * BANK + (y >> 1) * LINE_BYTES];
+    const uint8_t* line = &v.memory[scan_line_offset(y)];
     uint8_t* out = &f.pixels[size_t(y) * f.width];
     for (int i = 0; i < LINE_BYTES; ++i) {
       if (colours.count == 4) {

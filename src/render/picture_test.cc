@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/font8x8.h"
+#include "platform/video.h"
 #include "render/cga_palette.h"
 
 namespace movilex {
@@ -38,7 +39,7 @@ class PictureTest : public ::testing::Test {
     v.memory[(row * v.columns + col) * 2 + 1] = attribute;
   }
 
-  uint8_t& line_byte(int y, int i) { return v.memory[(y & 1) * 0x2000 + (y >> 1) * 80 + i]; }
+  uint8_t& line_byte(int y, int i) { return v.memory[scan_line_offset(y) + i]; }
 
   // A screen pixel of a native pixel: both scan lines of it must agree.
   uint32_t seen(const Picture& p, int x, int y) {

@@ -162,10 +162,7 @@ bool Session::cursor_visible() const {
 }
 
 int Session::pixel(int x, int y) const {
-  const auto& mem = machine_->video.memory;
-  const int line = ((y & 1) ? 0x2000 : 0) + 80 * (y >> 1);
-  if (machine_->video.mode == 6) return (mem[line + (x >> 3)] >> (7 - (x & 7))) & 1;
-  return (mem[line + (x >> 2)] >> (2 * (3 - (x & 3)))) & 3;
+  return read_pixel(machine_->video, x, y);
 }
 
 int Session::take_error_tones() {

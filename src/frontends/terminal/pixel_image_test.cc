@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/video.h"
+
 namespace movilex {
 namespace {
 
@@ -19,7 +21,7 @@ VideoState graphics_screen(uint8_t mode) {
   v.columns = uint8_t(columns_of_mode(mode));
   v.colour_select = mode == 6 ? 0x3F : 0x30;
   for (int y = 0; y < 200; ++y) {
-    const int line = (y & 1) * 0x2000 + (y >> 1) * 80;
+    const int line = scan_line_offset(y);
     if (mode == 6) {
       v.memory[line + y * 3 / 8] |= uint8_t(0x80 >> (y * 3 % 8));
     } else {

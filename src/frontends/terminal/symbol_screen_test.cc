@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/video.h"
+
 namespace movilex {
 namespace {
 
@@ -14,7 +16,7 @@ VideoState blank_graphics(uint8_t mode) {
 }
 
 void set_mode6_pixel(VideoState& v, int x, int y) {
-  v.memory[(y & 1) * 0x2000 + (y >> 1) * 80 + x / 8] |= uint8_t(0x80 >> (x % 8));
+  v.memory[scan_line_offset(y) + x / 8] |= uint8_t(0x80 >> (x % 8));
 }
 
 TEST(SymbolScreen, PoolingKeepsThinLinesAndTheCommonestColour) {
