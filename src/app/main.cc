@@ -89,7 +89,7 @@ int run_terminal(const CommandLine& cl) {
 int main(int argc, char** argv) {
   const CommandLine cl = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   if (!cl.error.empty()) {
-    std::cerr << "movilex: " << cl.error << "\n" << usage_text();
+    std::cerr << "movilex: " << cl.error << "\n" << usage_hint() << "\n";
     return 2;
   }
   if (cl.help) {

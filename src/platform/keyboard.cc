@@ -97,6 +97,65 @@ KeyStroke key_for_alt_letter(char letter) {
   return {0, scan_for_printable(c)};
 }
 
+std::optional<KeyStroke> key_for_alt_character(char c) {
+  const char lower_c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (lower_c >= 'a' && lower_c <= 'z') return key_for_alt_letter(lower_c);
+  constexpr std::string_view TOP_ROW = "1234567890-=";
+  if (auto p = TOP_ROW.find(c); p != std::string_view::npos) {
+    return KeyStroke{0, uint8_t(scan::ALT_1 + p)};
+  }
+  return std::nullopt;
+}
+
+std::optional<KeyStroke> key_for_pc_key(PcKey key, KeyModifiers modifiers) {
+  const auto index = static_cast<uint8_t>(key);
+  if (key <= PcKey::F10) {
+    const uint8_t first = modifiers.alt     ? scan::ALT_F1
+                          : modifiers.ctrl  ? scan::CTRL_F1
+                          : modifiers.shift ? scan::SHIFT_F1
+                                            : scan::F1;
+    return KeyStroke{0, uint8_t(first + index)};
+  }
+  struct CursorKey {
+    PcKey key;
+    uint8_t plain;
+    uint8_t with_ctrl;  // 0: no keystroke
+  };
+  constexpr std::array<CursorKey, 11> CURSOR_KEYS{{
+      {PcKey::Home, scan::HOME, scan::CTRL_HOME},
+      {PcKey::Up, scan::UP, 0},
+      {PcKey::PgUp, scan::PGUP, scan::CTRL_PGUP},
+      {PcKey::Left, scan::LEFT, scan::CTRL_LEFT},
+      {PcKey::Centre, scan::KEYPAD_CENTRE, 0},
+      {PcKey::Right, scan::RIGHT, scan::CTRL_RIGHT},
+      {PcKey::End, scan::END, scan::CTRL_END},
+      {PcKey::Down, scan::DOWN, 0},
+      {PcKey::PgDn, scan::PGDN, scan::CTRL_PGDN},
+      {PcKey::Ins, scan::INS, 0},
+      {PcKey::Del, scan::DEL, 0},
+  }};
+  for (const auto& c : CURSOR_KEYS) {
+    if (c.key != key) continue;
+    // Alt with the keypad enters a character code by its digits.
+    if (modifiers.alt) return std::nullopt;
+    if (modifiers.ctrl) {
+      if (c.with_ctrl == 0) return std::nullopt;
+      return KeyStroke{0, c.with_ctrl};
+    }
+    return KeyStroke{0, c.plain};
+  }
+  if (modifiers.alt) return std::nullopt;
+  switch (key) {
+    case PcKey::Enter: return KeyStroke{uint8_t(modifiers.ctrl ? 10 : 13), scan::ENTER};
+    case PcKey::Esc: return KeyStroke{27, scan::ESC};
+    case PcKey::Tab:
+      if (modifiers.ctrl) return std::nullopt;
+      return KeyStroke{uint8_t(modifiers.shift ? 0 : 9), scan::TAB};
+    case PcKey::Backspace: return KeyStroke{uint8_t(modifiers.ctrl ? 127 : 8), scan::BACKSPACE};
+    default: return std::nullopt;
+  }
+}
+
 std::optional<KeyStroke> key_for_name(std::string_view name) {
   const std::string n = lower(name);
   for (const auto& k : NAMED_KEYS) {

@@ -40,8 +40,59 @@ constexpr uint8_t F1 = 0x3B, F2 = 0x3C, F3 = 0x3D, F4 = 0x3E, F5 = 0x3F, F6 = 0x
                   F8 = 0x42, F9 = 0x43, F10 = 0x44;
 constexpr uint8_t HOME = 0x47, UP = 0x48, PGUP = 0x49, LEFT = 0x4B, RIGHT = 0x4D, END = 0x4F,
                   DOWN = 0x50, PGDN = 0x51, INS = 0x52, DEL = 0x53;
-constexpr uint8_t CTRL_LEFT = 0x73, CTRL_RIGHT = 0x74, CTRL_END = 0x75, CTRL_HOME = 0x77;
+constexpr uint8_t CTRL_LEFT = 0x73, CTRL_RIGHT = 0x74, CTRL_END = 0x75, CTRL_PGDN = 0x76,
+                  CTRL_HOME = 0x77, CTRL_PGUP = 0x84;
+constexpr uint8_t KEYPAD_CENTRE = 0x4C;
+// F1..F10 held with Shift, Ctrl or Alt: ten consecutive codes each.
+constexpr uint8_t SHIFT_F1 = 0x54, CTRL_F1 = 0x5E, ALT_F1 = 0x68;
+// Alt with the top row 1..9, 0, -, =.
+constexpr uint8_t ALT_1 = 0x78;
 }  // namespace scan
+
+// The keys whose keystroke depends on Shift, Ctrl and Alt in ways that the
+// character alone cannot tell. The cursor keys are the grey ones of the
+// enhanced keyboard, which give the same codes as the keypad's with NumLock
+// off; Centre is the keypad's 5 with NumLock off.
+enum class PcKey : uint8_t {
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  Home,
+  Up,
+  PgUp,
+  Left,
+  Centre,
+  Right,
+  End,
+  Down,
+  PgDn,
+  Ins,
+  Del,
+  Enter,
+  Esc,
+  Tab,
+  Backspace,
+};
+
+struct KeyModifiers {
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+};
+
+// What the keyboard BIOS hands the program for a key held with modifiers,
+// as its read-a-key service gives it (the enhanced keyboard's extra
+// combinations, such as Ctrl+Up or Alt+Enter, are not among them). Alt
+// outranks Ctrl, and Ctrl outranks Shift, as in the BIOS. Nothing when the
+// combination gives no keystroke.
+std::optional<KeyStroke> key_for_pc_key(PcKey key, KeyModifiers modifiers = {});
 
 // The keystroke that a US keyboard gives for a character code: the character
 // with the scan code of the key that types it (Ctrl+letter gives 1 to 26).
@@ -49,6 +100,11 @@ KeyStroke key_for_character(uint8_t character);
 
 // Alt+letter: character 0 and the letter key's scan code. Letter in any case.
 KeyStroke key_for_alt_letter(char letter);
+
+// Alt with a key of the main block, named by its unshifted character:
+// letters, the top row's digits, '-' and '='. Nothing for the other keys,
+// which give no keystroke with Alt.
+std::optional<KeyStroke> key_for_alt_character(char c);
 
 // Names of the keys without a character, as scripts and front-ends spell
 // them ("F1", "Up", "Ctrl+Home", "Alt+X", "Enter", ...). Matched without

@@ -1,0 +1,64 @@
+#include "platform/keyboard.h"
+
+#include <gtest/gtest.h>
+
+namespace movilex {
+namespace {
+
+struct PcKeyCase {
+  PcKey key;
+  KeyModifiers modifiers;
+  std::optional<KeyStroke> expected;
+};
+
+constexpr KeyModifiers NONE{}, SHIFT{.shift = true}, CTRL{.ctrl = true}, ALT{.alt = true},
+    CTRL_ALT{.ctrl = true, .alt = true}, SHIFT_CTRL{.shift = true, .ctrl = true};
+
+TEST(KeyForPcKey, GivesWhatTheKeyboardBiosGives) {
+  const PcKeyCase cases[] = {
+      {PcKey::F1, NONE, KeyStroke{0, 0x3B}},
+      {PcKey::F10, NONE, KeyStroke{0, 0x44}},
+      {PcKey::F1, SHIFT, KeyStroke{0, 0x54}},
+      {PcKey::F10, SHIFT, KeyStroke{0, 0x5D}},
+      {PcKey::F1, CTRL, KeyStroke{0, 0x5E}},
+      {PcKey::F1, ALT, KeyStroke{0, 0x68}},
+      {PcKey::F10, ALT, KeyStroke{0, 0x71}},
+      {PcKey::F2, CTRL_ALT, KeyStroke{0, 0x69}},  // Alt outranks Ctrl
+      {PcKey::F3, SHIFT_CTRL, KeyStroke{0, 0x60}},
+      {PcKey::Home, NONE, KeyStroke{0, 0x47}},
+      {PcKey::Home, SHIFT, KeyStroke{0, 0x47}},  // the grey keys ignore Shift
+      {PcKey::Home, CTRL, KeyStroke{0, 0x77}},
+      {PcKey::PgUp, CTRL, KeyStroke{0, 0x84}},
+      {PcKey::PgDn, CTRL, KeyStroke{0, 0x76}},
+      {PcKey::Left, CTRL, KeyStroke{0, 0x73}},
+      {PcKey::Right, CTRL, KeyStroke{0, 0x74}},
+      {PcKey::End, CTRL, KeyStroke{0, 0x75}},
+      {PcKey::Centre, NONE, KeyStroke{0, 0x4C}},
+      {PcKey::Up, CTRL, std::nullopt},
+      {PcKey::Del, ALT, std::nullopt},
+      {PcKey::Enter, NONE, KeyStroke{13, 0x1C}},
+      {PcKey::Enter, CTRL, KeyStroke{10, 0x1C}},
+      {PcKey::Enter, ALT, std::nullopt},
+      {PcKey::Tab, SHIFT, KeyStroke{0, 0x0F}},
+      {PcKey::Tab, CTRL, std::nullopt},
+      {PcKey::Backspace, CTRL, KeyStroke{127, 0x0E}},
+      {PcKey::Esc, CTRL, KeyStroke{27, 0x01}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(key_for_pc_key(c.key, c.modifiers), c.expected)
+        << "key " << int(c.key) << " shift " << c.modifiers.shift << " ctrl " << c.modifiers.ctrl
+        << " alt " << c.modifiers.alt;
+  }
+}
+
+TEST(KeyForAltCharacter, LettersDigitsAndTheTopRow) {
+  EXPECT_EQ(key_for_alt_character('q'), (KeyStroke{0, 0x10}));
+  EXPECT_EQ(key_for_alt_character('Q'), (KeyStroke{0, 0x10}));
+  EXPECT_EQ(key_for_alt_character('1'), (KeyStroke{0, 0x78}));
+  EXPECT_EQ(key_for_alt_character('0'), (KeyStroke{0, 0x81}));
+  EXPECT_EQ(key_for_alt_character('='), (KeyStroke{0, 0x83}));
+  EXPECT_EQ(key_for_alt_character(';'), std::nullopt);
+}
+
+}  // namespace
+}  // namespace movilex
