@@ -6,7 +6,6 @@
 #include <deque>
 #include <fstream>
 #include <sstream>
-#include <variant>
 
 #include "frontends/play/key_script.h"
 #include "runtime/startup.h"
@@ -29,17 +28,24 @@ class Session::ScriptHost : public Host {
  public:
   explicit ScriptHost(Session& s) : session_(s) {}
 
-  std::deque<std::variant<KeyStroke, std::function<void()>>> steps;
+  // A key to type, or a check to run (when `check` is set).
+  struct Step {
+    KeyStroke key;
+    std::function<void()> check;
+    std::string what;  // for a failure: the key's token or "check"
+    std::source_location where;
+  };
+  std::deque<Step> steps;
 
   void wait_for_key(Machine& m) override {
     while (!steps.empty()) {
-      auto step = std::move(steps.front());
+      Step step = std::move(steps.front());
       steps.pop_front();
-      if (auto* check = std::get_if<std::function<void()>>(&step)) {
-        (*check)();
+      if (step.check) {
+        step.check();
         continue;
       }
-      keyboard_type(m, std::get<KeyStroke>(step));
+      keyboard_type(m, step.key);
       return;
     }
     throw ScriptUsedUp{};
@@ -88,20 +94,34 @@ Session::~Session() {
   }
 }
 
-void Session::type(std::string_view script) {
+void Session::type(std::string_view script, std::source_location where) {
   ScriptParse parsed = parse_key_script(script);
   ASSERT_TRUE(parsed.error.empty()) << parsed.error << " in: " << script;
   for (const ScriptStep& step : parsed.steps) {
-    if (step.kind == ScriptStep::Kind::KEY) host_->steps.emplace_back(step.key);
+    if (step.kind == ScriptStep::Kind::KEY) {
+      host_->steps.push_back({step.key, nullptr, "key " + step.token, where});
+    }
   }
 }
 
-void Session::press(KeyStroke key) {
-  host_->steps.emplace_back(key);
+void Session::press(KeyStroke key, std::source_location where) {
+  host_->steps.push_back({key, nullptr,
+                          "key with character " + std::to_string(key.character) +
+                              " and scan code " + std::to_string(key.scan),
+                          where});
 }
 
-void Session::check(std::function<void()> fn) {
-  host_->steps.emplace_back(std::move(fn));
+void Session::check(std::function<void()> fn, std::source_location where) {
+  host_->steps.push_back({{}, std::move(fn), "check", where});
+}
+
+void Session::fail_on_unused_steps() {
+  if (host_->steps.empty()) return;
+  const ScriptHost::Step& first = host_->steps.front();
+  ADD_FAILURE_AT(first.where.file_name(), int(first.where.line()))
+      << "the run ended with " << host_->steps.size()
+      << " step(s) never used; the first: " << first.what;
+  host_->steps.clear();
 }
 
 bool Session::run(const std::function<void()>& fn) {
@@ -110,22 +130,27 @@ bool Session::run(const std::function<void()>& fn) {
   }
   try {
     fn();
+    fail_on_unused_steps();
     return true;
   } catch (const ScriptUsedUp&) {
     return false;
   } catch (const Terminated& t) {
     terminated_ = t.status;
+    fail_on_unused_steps();
     return false;
   }
 }
 
 std::optional<int> Session::run_program() {
   try {
-    return start_program(program_main);
+    const int status = start_program(program_main);
+    fail_on_unused_steps();
+    return status;
   } catch (const ScriptUsedUp&) {
     return std::nullopt;
   } catch (const Terminated& t) {
     terminated_ = t.status;
+    fail_on_unused_steps();
     return t.status;
   }
 }

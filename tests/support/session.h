@@ -11,12 +11,15 @@
 //   s.run([] { value = input_integer("Prompt ", 0, 1, 512); });
 //
 // A run stops when the program waits for a key and the script is used up;
-// run() then returns false.
+// run() then returns false. A run that ends while keys or checks are still
+// queued fails the test, naming the first of them: they were meant for a
+// program that has gone.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,12 +44,13 @@ class Session {
 
   // Queues keys in key-script syntax (see frontends/play/key_script.h).
   // A malformed script fails the test.
-  void type(std::string_view script);
+  void type(std::string_view script, std::source_location where = std::source_location::current());
   // Queues one keystroke as it is.
-  void press(KeyStroke key);
+  void press(KeyStroke key, std::source_location where = std::source_location::current());
   // Queues a check, run when the program next waits for a key after the
   // keys queued before it have been taken.
-  void check(std::function<void()> fn);
+  void check(std::function<void()> fn,
+             std::source_location where = std::source_location::current());
 
   // Runs a routine. True when it returned by itself, false when it was
   // stopped waiting for a key beyond the script, or ended the program.
@@ -88,6 +92,8 @@ class Session {
 
  private:
   class ScriptHost;
+  void fail_on_unused_steps();
+
   std::unique_ptr<ScriptHost> host_;
   std::unique_ptr<Machine> machine_;
   std::unique_ptr<MachineScope> scope_;
