@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 #include "platform/dos_memory.h"
@@ -48,8 +49,9 @@ TEST(Matrix, TheFitMatricesTakeTheirShapeAndAZeroFilledBlock) {
       const MemoryBlock* block = block_at(m, record->block);
       ASSERT_NE(block, nullptr);
       EXPECT_EQ(block->paragraphs, 3840);
-      for (int16_t i : {0, 200, 511}) {
-        for (int16_t j : {0, 7, 14}) EXPECT_EQ(matrix_get(*record, i, j), 0.0);
+      for (int16_t i : std::to_array<int16_t>({0, 200, 511})) {
+        for (int16_t j : std::to_array<int16_t>({0, 7, 14}))
+          EXPECT_EQ(matrix_get(*record, i, j), 0.0);
       }
     }
     // The program's own block was cut to the top of its stack on the way.

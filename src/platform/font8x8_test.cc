@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <map>
 #include <string>
@@ -157,7 +158,7 @@ TEST(FontTest, DoubleCornerLeavesNothingOutsideItsOuterStroke) {
 
 TEST(FontTest, ShadesAndBlocks) {
   // Shades tile: every row repeats two rows down, and each row's halves match.
-  for (uint8_t c : {0xB0, 0xB1, 0xB2}) {
+  for (uint8_t c : std::to_array<uint8_t>({0xB0, 0xB1, 0xB2})) {
     for (int y = 0; y < 8; ++y) {
       EXPECT_EQ(glyph(c)[y], glyph(c)[(y + 2) % 8]) << int(c);
       EXPECT_EQ(glyph(c)[y] >> 4, glyph(c)[y] & 0x0F) << int(c);

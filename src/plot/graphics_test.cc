@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 #include <utility>
 
@@ -77,14 +78,14 @@ TEST(Graphics, ExclusiveOrTwiceRestoresThePixel) {
 }
 
 TEST(Graphics, PixelsOffTheScreenAreDropped) {
-  for (int16_t choice : {1, 2}) {
+  for (int16_t choice : std::to_array<int16_t>({1, 2})) {
     SCOPED_TRACE(choice);
     Session s;
     s.run([&] { set_screen_mode(choice); });
     const auto before = s.vram();
     const int16_t width = choice == 1 ? 320 : 640;
     s.run([&] {
-      for (int16_t colour : {1, 3, 0x81}) {
+      for (int16_t colour : std::to_array<int16_t>({1, 3, 0x81})) {
         plot_pixel(-1, 0, colour);
         plot_pixel(width, 0, colour);
         plot_pixel(width, 199, colour);  // would land in the unshown bytes at 3F40h
@@ -136,7 +137,7 @@ TEST(Graphics, LinesAreTheSameWhicheverEndComesFirst) {
 }
 
 TEST(Graphics, ExclusiveOrLineDrawnTwiceLeavesDisplayMemoryAsItWas) {
-  for (int16_t choice : {1, 2}) {
+  for (int16_t choice : std::to_array<int16_t>({1, 2})) {
     SCOPED_TRACE(choice);
     Session s;
     s.run([&] {

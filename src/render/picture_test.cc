@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "platform/font8x8.h"
 #include "platform/video.h"
 #include "render/cga_palette.h"
@@ -214,7 +216,7 @@ TEST_F(PictureTest, GraphicsIndicesAreThePixelValues) {
 // The full-colour screen is the indexed one at 640x400 through its palette.
 TEST_F(PictureTest, ScreenAgreesWithTheIndexedPicture) {
   uint32_t seed = 12345;
-  for (uint8_t mode : {0, 3, 4, 6}) {
+  for (uint8_t mode : std::to_array<uint8_t>({0, 3, 4, 6})) {
     SCOPED_TRACE(testing::Message() << "mode " << int(mode));
     v.mode = mode;
     v.colour_select = 0x1A;
