@@ -1,0 +1,72 @@
+// `cmake --install` into a folder of its own: the program, its manual page,
+// the guide with its pictures, the examples and the desktop entry.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int run(const std::string& command) {
+  const int raw = std::system(command.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+class Install : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/movilex-install-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    prefix_ = pattern;
+    ASSERT_EQ(run(std::string(MOVILEX_CMAKE " --install " MOVILEX_BUILD_DIR " --prefix ") +
+                  prefix_.string() + " >" + (prefix_ / "install.log").string() + " 2>&1"),
+              0)
+        << read(prefix_ / "install.log");
+  }
+  void TearDown() override { fs::remove_all(prefix_); }
+
+  fs::path prefix_;
+};
+
+TEST_F(Install, PutsEveryFileInItsPlace) {
+  const fs::path doc = prefix_ / "share/doc/movilex";
+  for (const char* file :
+       {"bin/movilex", "share/man/man1/movilex.1", "share/applications/movilex.desktop",
+        "share/doc/movilex/guide.md", "share/doc/movilex/README.md",
+        "share/doc/movilex/examples/sine.dat", "share/doc/movilex/examples/quintic.dat",
+        "share/doc/movilex/examples/runge.dat", "share/doc/movilex/examples/fit-and-plot.keys"}) {
+    EXPECT_TRUE(fs::is_regular_file(prefix_ / file)) << file;
+  }
+  EXPECT_EQ(run((prefix_ / "bin/movilex").string() + " --version >/dev/null"), 0);
+
+  // Every picture the guide shows comes along with it.
+  const std::string guide = read(doc / "guide.md");
+  const std::regex picture(R"(\]\((images/[A-Za-z0-9_.-]+\.png)\))");
+  int pictures = 0;
+  for (std::sregex_iterator m(guide.begin(), guide.end(), picture), end; m != end; ++m) {
+    EXPECT_TRUE(fs::is_regular_file(doc / (*m)[1].str())) << (*m)[1];
+    ++pictures;
+  }
+  EXPECT_GT(pictures, 0);
+
+  const std::string desktop = read(prefix_ / "share/applications/movilex.desktop");
+  EXPECT_NE(desktop.find("\nExec=movilex --window\n"), std::string::npos);
+  EXPECT_NE(desktop.find("\nTerminal=false\n"), std::string::npos);
+}
+
+}  // namespace
