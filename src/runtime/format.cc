@@ -70,10 +70,13 @@ std::string real_digits(double value, char letter, int precision) {
   return letter == 'e' ? exponent_digits(magnitude, precision) : fixed_digits(magnitude, precision);
 }
 
-// A NaN never carries a sign; -0.0 does, as the C library prints it.
+// The minus sign belongs to negative values only. A NaN carries none, and
+// neither does zero: -0.0 comes from typing "-0" or from a product or
+// quotient of opposite signs, and is the same number as 0.0 to every reader
+// of the screen and of the data files.
 std::string real_sign(double value, bool plus) {
   if (std::isnan(value)) return "";
-  if (std::signbit(value)) return "-";
+  if (value < 0.0) return "-";
   return plus ? "+" : "";
 }
 

@@ -6,6 +6,8 @@
 // '+' and '-', a width and a precision. Fixed form turns to exponent form
 // from magnitude 10^12; the exponent form writes a capital E and the
 // exponent without plus sign or leading zeros (1.5 by "%7.5e" is 1.50000E0).
+// Only negative values get a minus sign: zero of either sign prints as zero,
+// with '+' as +0.
 
 #include <cstdint>
 #include <initializer_list>

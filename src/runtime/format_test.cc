@@ -43,8 +43,10 @@ TEST(Format, NumberForms) {
       {"%lf", 100.0, "100.000000"},
       {"%f", 2.0, "2.000000"},
       {"%lf", 0.1f, "0.100000"},
-      // Negative zero keeps its sign, as does a negative value rounding to zero.
-      {"%lf", -0.0, "-0.000000"},
+      // Zero of either sign is printed as zero; a negative value that rounds
+      // to zero keeps its minus sign.
+      {"%lf", -0.0, "0.000000"},
+      {"%6.2lf", -0.0, "  0.00"},
       {"%lf", -0.0000001, "-0.000000"},
       // Rounding at the last digit follows the exact binary value: 5E-7 is
       // stored a little below, 1.5E-6 a little above, 2.675 below.
@@ -77,7 +79,8 @@ TEST(Format, NumberForms) {
       {"%+10.6lf", 0.25, " +0.250000"},
       {"%+10.6lf", -1.0, " -1.000000"},
       {"%+10.6lf", 0.0, " +0.000000"},
-      {"%+10.6lf", -0.0, " -0.000000"},
+      {"%+10.6lf", -0.0, " +0.000000"},
+      {"%+10.6lf", -0.0000001, " -0.000000"},
       {"%-9.2lf|", 1.5, "1.50     |"},
 
       // Exponent form: capital E, no plus sign, no leading zeros.
@@ -90,7 +93,8 @@ TEST(Format, NumberForms) {
       {"%e", 5e-324, "4.940656E-324"},
       {"%e", DBL_MAX, "1.797693E308"},
       {"%e", 0.0, "0.000000E0"},
-      {"%e", -0.0, "-0.000000E0"},
+      {"%e", -0.0, "0.000000E0"},
+      {"%5.3e", -0.0, "0.000E0"},
       {"%E", 2.5, "2.500000E0"},
       // The carry moves the exponent.
       {"%e", 9.9999996, "1.000000E1"},
@@ -100,6 +104,9 @@ TEST(Format, NumberForms) {
       {"%5.3e", 1.0625, "1.062E0"},  // an exact half, to even
       {"%+e", 12345.0, "+1.234500E4"},
       {"%+e", 0.0, "+0.000000E0"},
+      {"%+e", -0.0, "+0.000000E0"},
+      {"%+5.3e", -0.0, "+0.000E0"},
+      {"%+10.8e", -0.0, "+0.00000000E0"},
       {"%+e", -0.5, "-5.000000E-1"},
       {"%7.5e", 1.5, "1.50000E0"},
       {"%7.5e", -0.0125, "-1.25000E-2"},
@@ -168,6 +175,7 @@ TEST(Format, BareForms) {
   EXPECT_EQ(format_fixed(1.0, -1), "1.000000");
   EXPECT_EQ(format_exponent(-0.0125, 3), "-1.250E-2");
   EXPECT_EQ(format_exponent(0.0, 6), "0.000000E0");
+  EXPECT_EQ(format_exponent(-0.0, 6), "0.000000E0");
 }
 
 }  // namespace
