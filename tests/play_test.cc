@@ -147,6 +147,22 @@ TEST_F(PlayRun, FitReviewExpandFileThenSplineAndInterpolate) {
   EXPECT_NE(read("interpolated.txt").find("The interpolated Y = 6.250000E0"), std::string::npos);
 }
 
+TEST_F(PlayRun, TheCrossHairReadsOutDataSpanningTheWholeDoubleRange) {
+  write("h.dat", "2 \r\n1.000000 -1.700000E308\r\n2.000000 1.700000E308\r\n");
+  const std::string script = R"(
+    F2 "h.dat" Enter "p" "2" Enter Space "c" Up shot up
+    Space q q F10
+  )";
+  EXPECT_EQ(play(script, "--trace trace.txt"), 0);
+  const std::string up = read("up.txt");
+  EXPECT_EQ(line(up, 23).substr(11, 13), "X @ +1.006E0 ");
+  EXPECT_EQ(line(up, 24).substr(11, 15), "Y @ +1.642E308 ");
+  // Out of the cross-hair and back to text, not ended by an arithmetic error.
+  const std::string trace = read("trace.txt");
+  EXPECT_NE(trace.find("key Up\nkey Space\nkey q\nmode 2\n"), std::string::npos);
+  EXPECT_EQ(trace.substr(trace.size() - 7), "exit 0\n");
+}
+
 TEST_F(PlayRun, BadCommandLinesAndScriptsAreRefused) {
   EXPECT_EQ(play("F10", "--clock yesterday"), 2);
   EXPECT_NE(read("stderr.txt").find("--clock"), std::string::npos);

@@ -1,10 +1,12 @@
 #include "plot/plot_commands.h"
 
+#include <cfloat>
+#include <cmath>
+
 #include "data/input_fields.h"
 #include "platform/dos_console.h"
 #include "platform/machine.h"
 #include "plot/graphics.h"
-#include "runtime/arithmetic_error.h"
 #include "runtime/format.h"
 #include "shell/console.h"
 #include "shell/screens.h"
@@ -203,12 +205,26 @@ void draw_cross_hair(int16_t x, int16_t y, int16_t colour, int16_t graphics_mode
   draw_line(int16_t(x + 1), y, int16_t(x + 3), y, colour);
 }
 
+namespace {
+
+// The inverse of the mapping along one axis, without its truncation: the
+// frame's edges show the window's limits. Every pixel of the frame stands
+// for a value within the window, which is finite; only rounding, in a window
+// that reaches the end of the double range, can carry the quotient past it,
+// and the read-out is then that end. The scale is never zero (the plot
+// makes it so), so no division here is by zero.
+double pixel_value(double pixels, double offset, double scale) {
+  const double value = (pixels + offset) / scale;
+  if (std::fabs(value) >= DBL_MAX) return std::copysign(DBL_MAX, value);
+  return value;
+}
+
+}  // namespace
+
 void show_cross_hair_position(int16_t x, int16_t y, int16_t graphics_mode) {
   const PlotWindow& w = plot_window();
-  // The inverse of the mapping, without its truncation: the frame's edges
-  // show the window's limits exactly.
-  const double data_x = checked_divide(double(x - w.left) + w.x_offset, w.x_scale);
-  const double data_y = checked_divide(double(w.height - y) + w.y_offset, w.y_scale);
+  const double data_x = pixel_value(double(x - w.left), w.x_offset, w.x_scale);
+  const double data_y = pixel_value(double(w.height - y), w.y_offset, w.y_scale);
   const bool wide = graphics_mode == 2;
   set_cursor(23, wide ? 11 : 4);
   print("X @ %+5.3e ", data_x);

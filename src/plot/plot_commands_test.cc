@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -307,6 +309,56 @@ TEST(PlotCommands, CrossHairMovesWithinItsLimitsAndShowsDataUnits) {
     });
     s.type("Space q");
     EXPECT_TRUE(plot(s, p));
+  }
+}
+
+// Windows at the ends of the double range: Y from -1.7E308 to 1.7E308 spans
+// more than the largest double, Y from 0 to 1E-310 so little that its pixels
+// per unit would pass it. The read-out stays finite, shows the window's
+// limits at the frame's far corner, and the plot goes on; so it does after a
+// zoom, a rescale or the grid on the same data.
+TEST(PlotCommands, CrossHairOnWindowsAtTheEndsOfTheDoubleRange) {
+  std::string far_corner;
+  for (int i = 0; i < 60; ++i) far_corner += "Ins ";
+  for (int i = 0; i < 10; ++i) far_corner += "Right ";
+  for (int i = 0; i < 4; ++i) far_corner += "Down ";
+  const Points huge{{1, 2}, {-1.7e308, 1.7e308}};
+  // The right edge's quotient rounds past the largest double in a frame
+  // 223 pixels wide.
+  const Points to_the_end{{-1e308, DBL_MAX}, {0, 1}};
+  const Points tiny{{1, 2}, {0, 1e-310}};
+  struct Case {
+    const Points& points;
+    const char* mode_keys;
+    std::string keys;  // from the range dialog to the last cross-hair move
+    const char* x_text;
+    const char* y_text;
+  } cases[] = {
+      {huge, MODE_2, "Space c Up", "X @ +1.006E0 ", "Y @ +1.642E308 "},
+      {huge, MODE_2, "Space c " + far_corner, "X @ +2.000E0 ", "Y @ -1.700E308 "},
+      {huge, MODE_2, "z \"1\" Enter \"2\" Enter c " + far_corner, "X @ +2.000E0 ",
+       "Y @ -1.700E308 "},
+      {huge, MODE_2, "s \"0\" Enter \"10\" Enter \"0\" Enter \"10\" Enter c " + far_corner,
+       "X @ +1.000E1 ", "Y @ +0.000E0 "},
+      {huge, MODE_2, "Space g c " + far_corner, "X @ +2.000E0 ", "Y @ -1.700E308 "},
+      {to_the_end, MODE_1, "Space c " + far_corner, "X @ +1.798E308 ", "Y @ +0.000E0 "},
+      {tiny, MODE_2, "Space c " + far_corner, "X @ +2.000E0 ", "Y @ -9.845E-307 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Session s;
+    s.type(c.mode_keys);
+    s.type(c.keys);
+    const int column = c.mode_keys == MODE_2 ? 11 : 4;
+    s.check([&] {
+      EXPECT_EQ(s.text_at(23, column, int(strlen(c.x_text))), c.x_text);
+      EXPECT_EQ(s.text_at(24, column, int(strlen(c.y_text))), c.y_text);
+      EXPECT_TRUE(std::isfinite(plot_window().x_scale) && plot_window().x_scale != 0.0);
+      EXPECT_TRUE(std::isfinite(plot_window().y_scale) && plot_window().y_scale != 0.0);
+    });
+    s.type("Space q");
+    EXPECT_TRUE(plot(s, c.points));
+    EXPECT_FALSE(s.terminated_with().has_value());
   }
 }
 

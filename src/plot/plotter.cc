@@ -1,5 +1,6 @@
 #include "plot/plotter.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "data/input_fields.h"
@@ -58,13 +59,30 @@ void widen_if_flat(double& low, double& high) {
   high = value + margin;
 }
 
+// Pixels per unit along one axis, always finite and never zero, so that
+// the mapping and its inverse (the cross-hair's read-out) stay finite. Data
+// near both ends of the double range (Y from -1.7E308 to 1.7E308) give an
+// extent beyond the largest double: the scale is then taken from the halves
+// of the pixels and of the limits, which is the same scale. An extent so
+// small that the pixels per unit would pass the largest double is opened
+// about its middle to the narrowest window whose scale fits.
+double axis_scale(int16_t pixels, double& low, double& high) {
+  widen_if_flat(low, high);
+  const double extent = high - low;
+  if (std::isinf(extent)) return (pixels / 2.0) / (high / 2.0 - low / 2.0);
+  if (std::isfinite(pixels / extent)) return pixels / extent;
+  const double middle = low / 2.0 + high / 2.0;
+  const double half = std::copysign(pixels / DBL_MAX, extent);
+  low = middle - half;
+  high = middle + half;
+  return pixels / (high - low);
+}
+
 void set_scale(PlotRun& run) {
   PlotWindow& w = plot_window();
-  widen_if_flat(run.xmin, run.xmax);
-  widen_if_flat(run.ymin, run.ymax);
-  w.y_scale = w.height / (run.ymax - run.ymin);
+  w.y_scale = axis_scale(w.height, run.ymin, run.ymax);
   w.y_offset = run.ymin * w.y_scale;
-  w.x_scale = w.width / (run.xmax - run.xmin);
+  w.x_scale = axis_scale(w.width, run.xmin, run.xmax);
   w.x_offset = run.xmin * w.x_scale;
 }
 
