@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "runtime/arithmetic_error.h"
 
@@ -15,6 +16,14 @@ namespace {
 double w(float v) {
   return double(v);
 }
+
+// A work array from the C heap, given back by its owner however the call
+// ends: by returning, or by the unwinding with which a front-end or the test
+// harness ends a run from inside it, after an arithmetic error.
+struct GiveBack {
+  void operator()(float* block) const { std::free(block); }
+};
+using WorkArray = std::unique_ptr<float[], GiveBack>;
 
 }  // namespace
 
@@ -35,24 +44,25 @@ void interpolate_cubic(const double* x, const double* y, int16_t n, int16_t k, d
     return;
   }
 
-  // The ten work arrays, zero-filled, in this order; given back in reverse.
+  // The ten work arrays, zero-filled, in this order; given back in reverse
+  // (an array's elements are destroyed from the last) on every way out.
   constexpr int WORK_ARRAYS = 10;
-  float* work[WORK_ARRAYS] = {};
+  WorkArray work[WORK_ARRAYS];
   bool obtained = true;
   for (int a = 0; a < WORK_ARRAYS && obtained; ++a) {
-    work[a] = static_cast<float*>(std::calloc(size_t(n), sizeof(float)));
+    work[a].reset(static_cast<float*>(std::calloc(size_t(n), sizeof(float))));
     obtained = work[a] != nullptr;
   }
-  float* e3 = work[0];
-  float* e2 = work[1];
-  float* e1 = work[2];
-  float* e0 = work[3];
-  float* c3 = work[4];
-  float* c2 = work[5];
-  float* c1 = work[6];
-  float* c0 = work[7];
-  float* d1 = work[8];
-  float* d2 = work[9];
+  float* e3 = work[0].get();
+  float* e2 = work[1].get();
+  float* e1 = work[2].get();
+  float* e0 = work[3].get();
+  float* c3 = work[4].get();
+  float* c2 = work[5].get();
+  float* c1 = work[6].get();
+  float* c0 = work[7].get();
+  float* d1 = work[8].get();
+  float* d2 = work[9].get();
 
   if (obtained) {
     for (int i = 0; i <= n - 2; ++i) {
@@ -124,8 +134,6 @@ void interpolate_cubic(const double* x, const double* y, int16_t n, int16_t k, d
     x_out[o] = x[n - 1];
     y_out[o] = y[n - 1];
   }
-
-  for (int a = WORK_ARRAYS - 1; a >= 0; --a) std::free(work[a]);
 }
 
 double interpolate_at(double x, const double* x_table, const double* y_table, int16_t count) {

@@ -1,6 +1,7 @@
 #include "numeric/cubic_interpolation.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <limits>
@@ -139,6 +140,28 @@ TEST(InterpolateCubic, FewerThanTwoPoints) {
   EXPECT_EQ(one.y[0], 7.0);
   Table none = spline({}, {}, 4);
   EXPECT_EQ(none.written, 0);
+}
+
+// Two equal X values divide by zero inside the interpolation, and the
+// harness ends the run there by unwinding, as the play front-end does: the
+// work arrays are given back all the same. (The sanitizer build's leak check
+// sees the same from outside.)
+TEST(InterpolateCubic, AnErrorThatEndsTheRunStillGivesBackTheWorkArrays) {
+  constexpr int16_t N = 200;
+  std::vector<double> x(N), y(N, 1.0), x_out(N), y_out(N);
+  for (int16_t i = 0; i < N; ++i) x[size_t(i)] = i;
+  x[N - 1] = x[N - 2];
+  const auto end_a_run = [&] {
+    Session s;
+    EXPECT_FALSE(
+        s.run([&] { interpolate_cubic(x.data(), y.data(), N, 1, x_out.data(), y_out.data()); }));
+    EXPECT_EQ(s.terminated_with(), 2);
+  };
+  end_a_run();  // once first, so that whatever a process makes once is made
+  const auto before = static_cast<long long>(mallinfo2().uordblks);
+  end_a_run();
+  const auto kept = static_cast<long long>(mallinfo2().uordblks) - before;
+  EXPECT_LT(kept, 10LL * N * static_cast<long long>(sizeof(float)));
 }
 
 TEST(InterpolateAt, ReadsTheTableByStraightLines) {
