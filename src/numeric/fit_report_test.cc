@@ -139,5 +139,48 @@ TEST(FitPolynomial, SaysSoWhenThePointsCannotDetermineTheDegree) {
   }
 }
 
+// Results beyond the largest double: errno 31 once for each step of the
+// arithmetic that overflowed, and no coefficient made from an infinity.
+TEST(FitPolynomial, ReportsOverflowOnceAStepAndShowsNoCoefficientsMadeFromIt) {
+  struct Case {
+    const char* what;
+    std::vector<double> x, y;
+    int16_t degree;
+    std::vector<std::string> rows;  // from row 6 on
+  };
+  const Case cases[] = {
+      // Three distinct X determine a parabola, but the sums of X^4 pass the
+      // largest double, and so do products of the elimination.
+      {"a parabola through X = 1E80, 2E80, 3E80",
+       {1e80, 2e80, 3e80},
+       {1, 2, 3},
+       2,
+       {"errno=31  *Overflow*errno=31  *Overflow*",
+        "        The points are too large for a polynomial of this degree", ""}},
+      // The mean is exact, but the squares about it pass the largest double.
+      {"degree 0 of Y = 1E200, -1E200",
+       {1, 2},
+       {1e200, -1e200},
+       0,
+       {"", "                Coefficients", "",
+        "                  X ^ 0      Coefficient = +0.00000000E0", "errno=31  *Overflow*",
+        "                The fit is   0.00 percent true to the data"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    Coefficients got = fit(s, c.x, c.y, c.degree);
+    EXPECT_EQ(s.text_at(5, 16, 18), "Degree of Fit = " + std::to_string(c.degree) + " ");
+    for (size_t k = 0; k < c.rows.size(); ++k) {
+      std::string row = s.row_text(6 + int(k));
+      row.erase(row.find_last_not_of(' ') + 1);
+      EXPECT_EQ(row, c.rows[k]) << "row " << 6 + k;
+    }
+    for (double v : got) EXPECT_EQ(v, 0.0);
+    EXPECT_FALSE(s.terminated_with());
+    EXPECT_EQ(s.machine().memory.blocks.size(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace movilex

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "numeric/matrix.h"
+#include "runtime/arithmetic_error.h"
 
 namespace movilex {
 
@@ -28,9 +29,17 @@ bool eliminate(MatrixLibrary& lib, Matrix& a, int16_t m) {
   return true;
 }
 
-// The normal equations of the fit into `a`, from the powers of x in `b`.
+// Counts a step of the arithmetic in which a result overflowed, and clears
+// the record for the next one.
+void end_step(int16_t& overflowed_steps) {
+  if (overflow_recorded()) ++overflowed_steps;
+  clear_overflow();
+}
+
+// The normal equations of the fit into `a`, from the powers of x in `b`:
+// three steps, the powers, the normal matrix and its right-hand side.
 void build_normal_equations(MatrixLibrary& lib, Matrix& a, Matrix& b, const double* x,
-                            const double* y, int16_t n, int16_t m) {
+                            const double* y, int16_t n, int16_t m, int16_t& overflowed_steps) {
   const int16_t rhs = int16_t(m + 1);
   for (int16_t i = 1; i <= n; ++i) matrix_put(lib, b, 1.0, i, 1);
   for (int16_t j = 2; j <= m; ++j) {
@@ -38,6 +47,7 @@ void build_normal_equations(MatrixLibrary& lib, Matrix& a, Matrix& b, const doub
       matrix_put(lib, b, matrix_get(lib, b, i, int16_t(j - 1)) * x[i - 1], i, j);
     }
   }
+  end_step(overflowed_steps);
   for (int16_t r = 1; r <= m; ++r) {
     for (int16_t q = 1; q <= m; ++q) {
       matrix_put(lib, a, 0.0, r, q);
@@ -48,38 +58,50 @@ void build_normal_equations(MatrixLibrary& lib, Matrix& a, Matrix& b, const doub
       }
     }
   }
+  end_step(overflowed_steps);
   for (int16_t r = 1; r <= m; ++r) {
     matrix_put(lib, a, 0.0, r, rhs);
     for (int16_t k = 1; k <= n; ++k) {
       matrix_put(lib, a, matrix_get(lib, b, k, r) * y[k - 1] + matrix_get(lib, a, r, rhs), r, rhs);
     }
   }
+  end_step(overflowed_steps);
 }
 
 }  // namespace
 
-FitOutcome solve_least_squares(const double* x, const double* y, int16_t n, int16_t degree,
-                               double* coefficients) {
+FitResult solve_least_squares(const double* x, const double* y, int16_t n, int16_t degree,
+                              double* coefficients) {
   MatrixLibrary& lib = matrix_library();
   Matrix& a = lib.fit_normal;
   Matrix& b = lib.fit_power;
   matrix_allocate(a);
   matrix_allocate(b);  // asked for even when the first failed
-  FitOutcome outcome = FitOutcome::NO_MEMORY;
+  FitResult result;
   if (lib.error == 0) {
     matrix_clear(a);
     matrix_clear(b);
     const int16_t m = int16_t(degree + 1);
     const int16_t rhs = int16_t(degree + 2);
-    build_normal_equations(lib, a, b, x, y, n, m);
+    clear_overflow();
+    build_normal_equations(lib, a, b, x, y, n, m, result.overflowed_steps);
+    // Once the matrix holds an infinity the elimination cannot undo it; it
+    // still runs, as the arithmetic goes on after an overflow.
     bool solved = eliminate(lib, a, m);
+    end_step(result.overflowed_steps);
     for (int16_t k = 1; solved && k <= m; ++k) solved = std::isfinite(matrix_get(lib, a, k, rhs));
-    outcome = solved ? FitOutcome::SOLVED : FitOutcome::UNDETERMINED;
-    for (int16_t k = 1; solved && k <= m; ++k) coefficients[k] = matrix_get(lib, a, k, rhs);
+    if (result.overflowed_steps > 0) {
+      result.outcome = FitOutcome::TOO_LARGE;
+    } else {
+      result.outcome = solved ? FitOutcome::SOLVED : FitOutcome::UNDETERMINED;
+    }
+    for (int16_t k = 1; result.outcome == FitOutcome::SOLVED && k <= m; ++k) {
+      coefficients[k] = matrix_get(lib, a, k, rhs);
+    }
   }
   matrix_release(b);
   matrix_release(a);
-  return outcome;
+  return result;
 }
 
 double fit_percent_true(const double* x, const double* y, int16_t n, int16_t degree,

@@ -18,16 +18,30 @@ enum class FitOutcome {
   // A pivot of the elimination came out zero or not finite, or a solution
   // did: the points cannot determine a polynomial of that degree.
   UNDETERMINED,
+  // A result of the arithmetic passed the largest double: the normal
+  // equations no longer stand for the points, and nothing they give is shown.
+  TOO_LARGE,
+};
+
+struct FitResult {
+  FitOutcome outcome = FitOutcome::NO_MEMORY;
+  // The steps of the arithmetic (the powers of X, the normal matrix, its
+  // right-hand side, the elimination) in which a result passed the largest
+  // double, for the report to tell once each.
+  int16_t overflowed_steps = 0;
 };
 
 // Fits a polynomial of `degree` to the n points. Only when SOLVED does it
 // fill coefficients[1 .. degree + 1]; otherwise they stay as they were. The
 // working matrices are given back before it returns, whatever the outcome.
-FitOutcome solve_least_squares(const double* x, const double* y, int16_t n, int16_t degree,
-                               double* coefficients);
+// It leaves the record of overflow clear.
+FitResult solve_least_squares(const double* x, const double* y, int16_t n, int16_t degree,
+                              double* coefficients);
 
 // R, the multiple correlation coefficient of the fit, as a percentage: 100
-// when all Y are equal, 0 when the fit is worse than their mean.
+// when all Y are equal, 0 when the fit is worse than their mean, or when its
+// sums passed the largest double and what is left of them is no number. An
+// overflow is left recorded (see overflow_recorded) for the caller to report.
 double fit_percent_true(const double* x, const double* y, int16_t n, int16_t degree,
                         const double* coefficients);
 

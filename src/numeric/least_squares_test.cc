@@ -21,7 +21,7 @@ Coefficients fit(Session& s, const std::vector<double>& x, const std::vector<dou
                  int16_t degree) {
   Coefficients c{};
   s.run([&] {
-    EXPECT_EQ(solve_least_squares(x.data(), y.data(), int16_t(x.size()), degree, c.data()),
+    EXPECT_EQ(solve_least_squares(x.data(), y.data(), int16_t(x.size()), degree, c.data()).outcome,
               FitOutcome::SOLVED);
   });
   return c;

@@ -6,7 +6,9 @@
 
 namespace movilex {
 
-// count = degree + 1; reads elements 1 to count only.
+// count = degree + 1; reads elements 1 to count only. The value is always a
+// number: a result beyond the largest double is held at it, and the
+// overflow is left recorded (see overflow_recorded) for the caller to report.
 double evaluate_polynomial(double x, int16_t count, const double* coefficients);
 
 }  // namespace movilex

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <vector>
+
+#include "runtime/arithmetic_error.h"
 
 namespace movilex {
 namespace {
@@ -30,6 +33,34 @@ TEST(EvaluatePolynomial, SumsTheTermsFromTheConstantUp) {
     EXPECT_DOUBLE_EQ(evaluate_polynomial(c.x, c.count, coefficients.data()), c.expected)
         << "count " << c.count << " at " << c.x;
   }
+}
+
+// Terms too large for a double are held at the largest one, so the value
+// stays a number, and the overflow is left recorded for the caller.
+TEST(EvaluatePolynomial, OverflowGivesTheLargestDoubleAndIsRecorded) {
+  struct Case {
+    std::vector<double> coefficients;
+    double x, expected;
+    bool overflow;
+  };
+  const Case cases[] = {
+      {{0.0, 0.0, 1.0}, 1e200, DBL_MAX, true},    // the power
+      {{0.0, 1e300}, -1e10, -DBL_MAX, true},      // the product
+      {{DBL_MAX, DBL_MAX}, 1.0, DBL_MAX, true},   // the sum
+      {{0.0, 1.0, -1.0}, 1e200, -DBL_MAX, true},  // 1E200 is lost beside it
+      {{0.0, 0.0, 1.0, -1.0}, 1e200, 0.0, true},  // cancelled, not NaN
+      {{2.0, 1e-300}, 1e200, 2.0, false},         // a large power, a small product
+  };
+  for (const Case& c : cases) {
+    std::vector<double> coefficients{0.0};
+    coefficients.insert(coefficients.end(), c.coefficients.begin(), c.coefficients.end());
+    clear_overflow();
+    EXPECT_EQ(evaluate_polynomial(c.x, int16_t(c.coefficients.size()), coefficients.data()),
+              c.expected)
+        << c.coefficients.size() << " coefficients at " << c.x;
+    EXPECT_EQ(overflow_recorded(), c.overflow) << c.coefficients.size() << " at " << c.x;
+  }
+  clear_overflow();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "runtime/arithmetic_error.h"
 
+#include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -65,6 +66,18 @@ int16_t to_int16(double value) {
     return std::signbit(value) ? INT16_MIN : INT16_MAX;
   }
   return static_cast<int16_t>(whole);
+}
+
+void clear_overflow() {
+  std::feclearexcept(FE_OVERFLOW);
+}
+
+bool overflow_recorded() {
+  return std::fetestexcept(FE_OVERFLOW) != 0;
+}
+
+double held_to_range(double value) {
+  return std::isinf(value) ? std::copysign(DBL_MAX, value) : value;
 }
 
 }  // namespace movilex

@@ -28,4 +28,17 @@ float to_single(double value);
 // errno 31 and the largest value of that sign.
 int16_t to_int16(double value);
 
+// Overflow of the ordinary double arithmetic (products, sums, powers), which
+// no single operation checks: the processor's floating-point environment
+// records it, a result too large becoming an infinity. A step of the program
+// clears the record before its arithmetic and asks afterwards, so that it
+// reports errno 31 once however many of its results overflowed. Arithmetic
+// on values that are already infinite records nothing.
+void clear_overflow();
+bool overflow_recorded();
+
+// A result held to the range of a double: an infinity becomes the largest
+// double of its sign, as after an overflow report; other values stay.
+double held_to_range(double value);
+
 }  // namespace movilex

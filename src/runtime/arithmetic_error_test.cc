@@ -110,5 +110,31 @@ TEST(ArithmeticError, UnknownNumberIsShownBareAndGoesOn) {
   EXPECT_FALSE(s.terminated_with());
 }
 
+// The record of overflow: set by a finite result too large, not by arithmetic
+// on an infinity, and cleared only when asked.
+TEST(ArithmeticError, OverflowIsRecordedUntilCleared) {
+  volatile double large = 1e308, infinite = INF, product = 0.0;
+  clear_overflow();
+  product = large * 0.5;
+  EXPECT_FALSE(overflow_recorded());
+  product = infinite * 2.0;
+  EXPECT_FALSE(overflow_recorded());
+  product = std::pow(large, 2.0);
+  EXPECT_TRUE(overflow_recorded());
+  product = large * 0.5;
+  EXPECT_TRUE(overflow_recorded());  // until cleared
+  clear_overflow();
+  EXPECT_FALSE(overflow_recorded());
+  product = -large * 10.0;
+  EXPECT_TRUE(overflow_recorded());
+  EXPECT_EQ(product, -INF);
+  clear_overflow();
+
+  EXPECT_EQ(held_to_range(INF), DBL_MAX);
+  EXPECT_EQ(held_to_range(-INF), -DBL_MAX);
+  EXPECT_EQ(held_to_range(-1.5), -1.5);
+  EXPECT_TRUE(std::isnan(held_to_range(NAN_VALUE)));
+}
+
 }  // namespace
 }  // namespace movilex

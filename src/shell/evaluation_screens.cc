@@ -54,6 +54,16 @@ void print_table_row(int16_t i, double x, double y) {
   print("\t      %2d     X = %+10.6lf        Y = %+10.6lf  \n", i, x, y);
 }
 
+// The polynomial at one X of a table, noting in `overflowed` whether its
+// arithmetic passed the largest double. The table reports that once, below
+// its last row, so that no row is pushed out of its columns.
+double tabulated_value(const Workspace& w, double x, bool& overflowed) {
+  clear_overflow();
+  const double value = evaluate_polynomial(x, w.coefficient_count, w.coefficients.data());
+  if (overflow_recorded()) overflowed = true;
+  return value;
+}
+
 }  // namespace
 
 void enter_user_polynomial(Workspace& w) {
@@ -135,12 +145,14 @@ void expand_fit(Workspace& w) {
   // Array #1's X values do.
   const double step = w.x_last < w.x_first ? -w.x_step : w.x_step;
   w.x_current = w.x_first;
+  bool overflowed = false;
   for (int16_t i = 0; i < a2.count; ++i) {
-    a2.y[size_t(i)] = evaluate_polynomial(w.x_current, w.coefficient_count, w.coefficients.data());
+    a2.y[size_t(i)] = tabulated_value(w, w.x_current, overflowed);
     a2.x[size_t(i)] = w.x_current;
     print_table_row(i, a2.x[size_t(i)], a2.y[size_t(i)]);
     w.x_current = w.x_current + step;
   }
+  if (overflowed) arithmetic_error(ERRNO_OVERFLOW);
   print("\n\n");
 }
 
@@ -164,16 +176,18 @@ void review_fit(Workspace& w) {
   const PointArray& a1 = w.array1;
   show_screen_header("Evaluation Routine");
   print("\n\tDegree of fit = %d \n\n", w.fit_degree);
+  bool overflowed = false;
   for (int16_t i = 0; i < a1.count; ++i) {
     const size_t p = size_t(i);
     // The fitted value at this X, which Array #2 no longer holds once
     // Expand has tabulated the fit at another spacing.
-    const double fitted = evaluate_polynomial(a1.x[p], w.coefficient_count, w.coefficients.data());
+    const double fitted = tabulated_value(w, a1.x[p], overflowed);
     print(" %2d  X = %+6.3e", i, a1.x[p]);
     print("\tY = %+7.4e", a1.y[p]);
     print("\tYc = %+7.4e", fitted);
     print("\t d = %+7.4e \n", w.residuals[p]);
   }
+  if (overflowed) arithmetic_error(ERRNO_OVERFLOW);
   print("\n\n");
 }
 

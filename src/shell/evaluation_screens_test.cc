@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -261,6 +262,32 @@ TEST(Review, ShowsTheFittedValueAtEachXAlsoAfterExpand) {
     }
     EXPECT_EQ(s.row_text(10), std::string(80, ' '));
   }
+}
+
+// A fit whose values pass the largest double at the larger X: each table
+// holds the largest double there and reports the overflow once, on the row
+// below its last.
+TEST(Expand, AndReviewReportAnOverflowOnceBelowTheTable) {
+  Session s;
+  auto w = workspace_with_array1({0, 1e10, 2e10}, {0, 0, 0});
+  w->fit_degree = 1;
+  w->coefficient_count = 2;
+  w->coefficients[1] = 0.0;
+  w->coefficients[2] = 1e300;
+  answer(s, {"1e10"});
+  ASSERT_TRUE(run_screen(s, expand_fit, *w));
+  ASSERT_EQ(w->array2.count, 3);
+  EXPECT_EQ(w->array2.y[1], DBL_MAX);
+  EXPECT_EQ(w->array2.y[2], DBL_MAX);
+  expect_text(s, 11, 8, "       1     X = +10000000000.000000        Y = +1.797693E308  ");
+  expect_text(s, 13, 0, "errno=31  *Overflow*");
+  EXPECT_EQ(s.row_text(14), std::string(80, ' '));
+
+  ASSERT_TRUE(run_screen(s, review_fit, *w));
+  expect_text(s, 8, 40, "Yc = +1.7977E308");
+  expect_text(s, 10, 0, "errno=31  *Overflow*");
+  EXPECT_EQ(s.row_text(11), std::string(80, ' '));
+  EXPECT_FALSE(s.terminated_with());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/dos_console.h"
 #include "platform/machine.h"
 #include "plot/plotter.h"
+#include "runtime/arithmetic_error.h"
 #include "runtime/format.h"
 #include "shell/console.h"
 #include "shell/directory_listing.h"
@@ -236,12 +237,16 @@ class MainLoop {
     w_.array2_loaded = 1;
     w_.array2_poly_fit = 1;
     a2().count = n1;
+    // The fitted values and residuals are one step: an overflow in them is
+    // reported once, below the fit's report, and leaves the largest double.
+    clear_overflow();
     for (int16_t i = 0; i < n1; ++i) {
       const double x = a1().x[i];
       a2().y[i] = evaluate_polynomial(x, w_.coefficient_count, w_.coefficients.data());
       a2().x[i] = x;
-      w_.residuals[i] = a1().y[i] - a2().y[i];
+      w_.residuals[i] = held_to_range(a1().y[i] - a2().y[i]);
     }
+    if (overflow_recorded()) arithmetic_error(ERRNO_OVERFLOW);
     return State::EVALUATION;
   }
 

@@ -155,6 +155,27 @@ TEST(MainLoop, TheFitsMemoryComplaintStaysInView) {
   EXPECT_FALSE(s.run_program());
 }
 
+// The mean of these Y is a double, but two of the residuals about it are
+// not: the figure of merit and the fitted values each report the overflow
+// once, below the report, and the residual is held at the largest double.
+TEST(MainLoop, OverflowOfTheFittedValuesIsReportedBelowTheFit) {
+  Session s;
+  s.write_file("huge.dat", "3 \r\n0 1.7E308\r\n1 -1.7E308\r\n2 1.7E308\r\n");
+  s.type("F2 \"huge.dat\" Enter f \"0\" Enter");
+  s.check([&] {
+    EXPECT_EQ(s.text_at(9, 16, 43), "  X ^ 0      Coefficient = +5.66666667E307 ");
+    EXPECT_EQ(s.text_at(10, 0, 21), "errno=31  *Overflow* ");
+    EXPECT_EQ(s.text_at(11, 16, 18), "The fit is   0.00 ");
+    EXPECT_EQ(s.text_at(12, 0, 21), "errno=31  *Overflow* ");
+    EXPECT_EQ(s.text_at(24, 1, 15), " < Curve fit > ");
+  });
+  s.type("r");
+  // The long numbers push the residual to column 64; the row fills the line.
+  s.check([&] { EXPECT_EQ(s.text_at(9, 64, 16), " d = -1.7977E308"); });
+  EXPECT_FALSE(s.run_program());
+  EXPECT_FALSE(s.terminated_with());
+}
+
 TEST(MainLoop, SplineOfFallingXIsRefusedWithAReason) {
   Session s;
   s.write_file("down.dat", "3 \r\n3.0 1.0\r\n2.0 2.0\r\n1.0 3.0\r\n");
