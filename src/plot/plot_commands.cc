@@ -1,6 +1,7 @@
 #include "plot/plot_commands.h"
 
 #include "data/input_fields.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_console.h"
 #include "platform/machine.h"
 #include "plot/graphics.h"
@@ -20,9 +21,7 @@ constexpr int16_t CROSS_HAIR_COLOUR = XOR_BIT | 1;
 // a character comes as 0 and then its scan code, each read on its own; the
 // scan codes of F9, Home, PgDn and Ins thereby read as c, g, q and r.
 uint8_t read_plot_key() {
-  uint8_t c = dos_read_char_no_echo(machine());
-  if (c >= 'A' && c <= 'Z') c = uint8_t(c - 'A' + 'a');
-  return c;
+  return ascii_lower(dos_read_char_no_echo(machine()));
 }
 
 // Returns to text, 80 columns, whichever graphics mode was on: mode 4
@@ -130,14 +129,12 @@ PlotCommand plot_command_bar(int16_t graphics_mode) {
 
 void draw_grid() {
   const PlotWindow& w = plot_window();
-  const int16_t s = int16_t(w.width / 11);
-  const int16_t t = int16_t(w.height / 10);
-  for (int16_t k = 1; k <= 10; ++k) {
-    const int16_t x = int16_t(w.left + k * s);
+  for (int16_t k = 1; k <= TICK_COLUMNS; ++k) {
+    const int16_t x = tick_column_x(w, k);
     draw_line(x, 0, x, w.height, 1);
   }
-  for (int16_t k = 1; k <= 9; ++k) {
-    const int16_t y = int16_t(k * t);
+  for (int16_t k = 1; k <= TICK_ROWS; ++k) {
+    const int16_t y = tick_row_y(w, k);
     draw_line(int16_t(w.left + w.width), y, w.left, y, 1);
   }
 }
@@ -182,7 +179,7 @@ void run_cross_hair(int16_t graphics_mode) {
       case KEY_DEL:
         if (step > 1) --step;
         continue;
-      default: tone(800, 5); continue;
+      default: error_tone(); continue;
     }
     // Even a move that the limit cancels erases, redraws and prints.
     draw_cross_hair(x, y, CROSS_HAIR_COLOUR, graphics_mode);

@@ -50,6 +50,13 @@ double column_maximum(const double* column, int16_t start, int16_t end);
 // The window range from both sets over their index ranges.
 void find_plot_range(PlotRun& run);
 
+// Where the tick marks and the grid lines stand: the frame's width in
+// elevenths and its height in tenths, whole pixels each, so that ten
+// columns (k = 1 to 10) and nine rows (k = 1 to 9) fall inside it.
+constexpr int16_t TICK_COLUMNS = 10, TICK_ROWS = 9;
+int16_t tick_column_x(const PlotWindow& window, int16_t k);
+int16_t tick_row_y(const PlotWindow& window, int16_t k);
+
 struct Pixel {
   int16_t x = 0, y = 0;
 };

@@ -42,7 +42,7 @@ int16_t ask_graphics_mode(PlotRun& run) {
       w.height = 175;
       return 319;
     }
-    tone(800, 5);
+    error_tone();
   }
 }
 
@@ -157,14 +157,12 @@ void draw_plot(const PlotRun& run) {
 
 void draw_ticks() {
   const PlotWindow& w = plot_window();
-  const int16_t s = int16_t(w.width / 11);
-  const int16_t t = int16_t(w.height / 10);
-  for (int16_t k = 1; k <= 10; ++k) {
-    const int16_t x = int16_t(w.left + k * s);
+  for (int16_t k = 1; k <= TICK_COLUMNS; ++k) {
+    const int16_t x = tick_column_x(w, k);
     draw_line(x, int16_t(w.height + 2), x, int16_t(w.height - 2), 1);
   }
-  for (int16_t k = 1; k <= 9; ++k) {
-    const int16_t y = int16_t(k * t);
+  for (int16_t k = 1; k <= TICK_ROWS; ++k) {
+    const int16_t y = tick_row_y(w, k);
     draw_line(int16_t(w.left + 2), y, int16_t(w.left - 2), y, 1);
   }
 }

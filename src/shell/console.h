@@ -20,7 +20,9 @@ constexpr KeyCode KEY_RIGHT = 28, KEY_LEFT = 29, KEY_UP = 30, KEY_DOWN = 31;
 constexpr KeyCode KEY_HOME = 200, KEY_END = 201, KEY_PGUP = 202, KEY_PGDN = 203,
                   KEY_CTRL_HOME = 204, KEY_CTRL_END = 205, KEY_INS = 206, KEY_DEL = 207,
                   KEY_CTRL_RIGHT = 208, KEY_CTRL_LEFT = 209;
-constexpr KeyCode KEY_F1 = 210, KEY_F2 = 211, KEY_F3 = 212, KEY_F10 = 219, KEY_OTHER = 255;
+constexpr KeyCode KEY_F1 = 210, KEY_F2 = 211, KEY_F3 = 212, KEY_F4 = 213, KEY_F5 = 214,
+                  KEY_F6 = 215, KEY_F7 = 216, KEY_F8 = 217, KEY_F9 = 218, KEY_F10 = 219;
+constexpr KeyCode KEY_OTHER = 255;
 
 struct ScreenState {
   int16_t columns = 80;
@@ -51,6 +53,7 @@ void poke_byte(uint16_t offset, uint16_t segment, uint8_t and_mask, uint8_t xor_
 void tone(int16_t frequency, int16_t ticks);
 
 // The program's one sound: 800 Hz for 5 ticks, about a quarter second.
+constexpr int16_t ERROR_TONE_HZ = 800, ERROR_TONE_TICKS = 5;
 void error_tone();
 
 }  // namespace movilex

@@ -12,6 +12,7 @@
 #include "numeric/fit_report.h"
 #include "numeric/least_squares.h"
 #include "numeric/polynomial.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_console.h"
 #include "platform/machine.h"
 #include "plot/plotter.h"
@@ -31,10 +32,6 @@ enum class State { START, NEW_DATA, MENU2, EVALUATION, END };
 constexpr int16_t LARGEST_FIT_POINTS = 128;
 constexpr int16_t LARGEST_SPLINE_POINTS = 200;
 constexpr int16_t LARGEST_SPLINE_INTERVALS = 511;
-
-char fold_lower(uint8_t c) {
-  return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : char(c);
-}
 
 class MainLoop {
  public:
@@ -253,7 +250,7 @@ class MainLoop {
       } else {
         show_interpolation_bar();
       }
-      const char key = fold_lower(dos_read_char_no_echo(machine()));
+      const char key = char(ascii_lower(dos_read_char_no_echo(machine())));
       switch (key) {
         case 'd':
           if (!w_.array2_poly_fit || w_.array1_user_fn) break;
