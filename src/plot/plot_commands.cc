@@ -27,7 +27,7 @@ uint8_t read_plot_key() {
 // Returns to text, 80 columns, whichever graphics mode was on: mode 4
 // comes back in 40-column mode 0 first.
 void leave_graphics() {
-  set_screen_mode(0);
+  set_screen_mode(BACK_TO_TEXT);
   set_text_columns(80);
 }
 
@@ -107,7 +107,7 @@ int16_t zoom_end_index(double value, const double* column, int16_t count) {
 
 PlotCommand plot_command_bar(int16_t graphics_mode) {
   for (;;) {
-    if (graphics_mode == 2) {
+    if (graphics_mode == HIGH_RESOLUTION) {
       put_text_at(24, 17, "Redraw   -   Cursor   -    Quit   -   Grid  ", 44, 9);
     } else {
       put_text_at(24, 1, "Redraw  -  Cursor  -  Quit  -  Grid ", 36, 9);
@@ -193,7 +193,7 @@ void run_cross_hair(int16_t graphics_mode) {
 void draw_cross_hair(int16_t x, int16_t y, int16_t colour, int16_t graphics_mode) {
   // In mode 4 the cross is the XOR of pixel value 2, which shows on every
   // colour of the picture.
-  if (graphics_mode == 1) ++colour;
+  if (graphics_mode == MEDIUM_RESOLUTION) ++colour;
   draw_line(x, int16_t(y - 1), x, int16_t(y - 3), colour);
   draw_line(x, int16_t(y + 1), x, int16_t(y + 3), colour);
   draw_line(int16_t(x - 3), y, int16_t(x - 1), y, colour);
@@ -206,7 +206,7 @@ void show_cross_hair_position(int16_t x, int16_t y, int16_t graphics_mode) {
   // show the window's limits exactly.
   const double data_x = checked_divide(double(x - w.left) + w.x_offset, w.x_scale);
   const double data_y = checked_divide(double(w.height - y) + w.y_offset, w.y_scale);
-  const bool wide = graphics_mode == 2;
+  const bool wide = graphics_mode == HIGH_RESOLUTION;
   set_cursor(23, wide ? 11 : 4);
   print("X @ %+5.3e ", data_x);
   if (wide) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "plot/graphics.h"
+
 namespace movilex {
 
 // The frame and the scale of the drawing on the screen. One record for the
@@ -33,9 +35,9 @@ struct PointSet {
 
 struct PlotRun {
   PointSet sets[2];
-  int16_t graphics_mode = 2;  // 1 (BIOS mode 4) or 2 (BIOS mode 6)
-  int16_t plot_colour = 1;    // of the first set; the second is always 1
-  int16_t palette_id = 2;     // the palette call made on entering graphics
+  int16_t graphics_mode = HIGH_RESOLUTION;  // or MEDIUM_RESOLUTION
+  int16_t plot_colour = 1;                  // of the first set; the second is always 1
+  int16_t palette_id = 2;                   // the palette call made on entering graphics
   int16_t palette_value = 3;
   double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;  // the window range
 };

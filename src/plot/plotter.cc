@@ -25,16 +25,16 @@ int16_t ask_graphics_mode(PlotRun& run) {
     set_cursor(7, 0);
     const int16_t mode =
         input_integer("                Enter the IBM graphics mode <1 or 2>  ", 0, 0, 2);
-    if (mode == 2) {
-      run.graphics_mode = 2;
+    if (mode == HIGH_RESOLUTION) {
+      run.graphics_mode = HIGH_RESOLUTION;
       run.plot_colour = 1;
       run.palette_id = 2;
       run.palette_value = 3;
       w.height = 177;
       return 629;
     }
-    if (mode == 1) {
-      run.graphics_mode = 1;
+    if (mode == MEDIUM_RESOLUTION) {
+      run.graphics_mode = MEDIUM_RESOLUTION;
       // Each prompt starts with a line feed, one row below the last answer.
       run.palette_id = input_integer("\n                Enter the backround color ", 0, 0, 7);
       run.palette_value = input_integer("\n                Enter the forground color ", 0, 0, 14);

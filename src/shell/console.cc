@@ -183,7 +183,7 @@ void set_palette(int16_t id, int16_t value) {
   video_set_palette(machine(), uint8_t(id), uint8_t(value));
 }
 
-void poke_byte(uint16_t offset, uint16_t segment, uint8_t and_mask, uint8_t xor_value) {
+void poke_byte(uint16_t segment, uint16_t offset, uint8_t and_mask, uint8_t xor_value) {
   memory_poke(machine(), segment, offset, and_mask, xor_value);
 }
 
