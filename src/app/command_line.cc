@@ -5,20 +5,17 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/ascii_case.h"
+
 namespace movilex {
 
 namespace {
-
-std::string upper(std::string text) {
-  for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string set_drive(CommandLine& cl, const std::string& v) {
   if (v.size() < 3 || v[1] != '=' || !std::isalpha(static_cast<unsigned char>(v[0]))) {
     return "--drive: expected X=FOLDER, got " + v;
   }
-  const char drive = char(std::toupper(static_cast<unsigned char>(v[0])));
+  const char drive = ascii_upper(v[0]);
   if (drive < 'A' || drive > 'C') return "--drive: the drives are A, B and C";
   cl.drives[drive] = v.substr(2);
   return "";
@@ -29,7 +26,7 @@ std::string set_drive(CommandLine& cl, const std::string& v) {
 std::string set_printer(CommandLine& cl, const std::string& v) {
   const std::size_t equals = v.find('=');
   if (equals == std::string::npos) return "--printer: expected DEVICE=FILE or DEVICE=|COMMAND";
-  std::string device = upper(v.substr(0, equals));
+  std::string device = ascii_upper(v.substr(0, equals));
   if (!device.empty() && device.back() == ':') device.pop_back();
   if (device != "PRN" && device != "LPT1" && device != "LPT2" && device != "LPT3") {
     return "--printer: the printers are PRN, LPT1, LPT2 and LPT3, not " + v.substr(0, equals);

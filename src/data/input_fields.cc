@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "platform/dos_console.h"
 #include "platform/machine.h"
 #include "runtime/text_to_number.h"
@@ -137,7 +138,7 @@ int16_t ask_yes_no(const char* prompt) {
         dos_read_char_no_echo(m);
         break;
       }
-      if (key >= 'A' && key <= 'Z') key = uint8_t(key - 'A' + 'a');
+      key = ascii_lower(key);
       if (key == ' ' || key == '\t' || key == '\n' || key == '\r') continue;
       if (key == 'y') return 1;
       if (key == 'n') return 0;

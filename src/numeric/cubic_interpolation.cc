@@ -13,7 +13,7 @@ namespace {
 
 // Every expression is worked in double precision from its operands, the
 // single-precision ones widened; only what is stored is rounded to single.
-double w(float v) {
+double widen(float v) {
   return double(v);
 }
 
@@ -69,22 +69,23 @@ void interpolate_cubic(const double* x, const double* y, int16_t n, int16_t k, d
       d1[i] = to_single(checked_divide(y[i] - y[i + 1], x[i] - x[i + 1]));
     }
     for (int i = 0; i <= n - 3; ++i) {
-      d2[i] = to_single(checked_divide(w(d1[i + 1]) - w(d1[i]), x[i + 2] - x[i]));
+      d2[i] = to_single(checked_divide(widen(d1[i + 1]) - widen(d1[i]), x[i + 2] - x[i]));
     }
 
     // The parabola through the first three points (with two points d2[0] is
     // still 0, so this is the line through them).
     float f2 = d2[0];
-    float f1 = to_single(w(d1[0]) - (x[0] + x[1]) * w(d2[0]));
-    float f0 = to_single(y[0] - x[0] * w(d1[0]) + x[0] * x[1] * w(d2[0]));
+    float f1 = to_single(widen(d1[0]) - (x[0] + x[1]) * widen(d2[0]));
+    float f0 = to_single(y[0] - x[0] * widen(d1[0]) + x[0] * x[1] * widen(d2[0]));
 
     // The parabola through the last three points.
     float l2 = 0.0f, l1 = 0.0f, l0 = 0.0f;
     const int last = n - 1;
     if (n >= 3) {
       l2 = d2[last - 2];
-      l1 = to_single(w(d1[last - 1]) - (x[last] + x[last - 1]) * w(l2));
-      l0 = to_single(y[last - 1] - x[last - 1] * w(d1[last - 1]) + x[last] * x[last - 1] * w(l2));
+      l1 = to_single(widen(d1[last - 1]) - (x[last] + x[last - 1]) * widen(l2));
+      l0 = to_single(y[last - 1] - x[last - 1] * widen(d1[last - 1]) +
+                     x[last] * x[last - 1] * widen(l2));
     }
 
     // The inner cubics: on the interval from x1 to x2 the blend
@@ -100,14 +101,14 @@ void interpolate_cubic(const double* x, const double* y, int16_t n, int16_t k, d
       e2[j] = to_single((x0 + x1 + x2) * q0 - p0 + p1 - (2 * x1 + x2) * q1);
       e1[j] =
           to_single((x0 + x2) * p0 - y0 - (x0 * x1 + x0 * x2 + x1 * x2) * q0 + (y1 - 2 * p1 * x1));
-      e1[j] = to_single((2 * x1 * x2 + x1_squared) * q1 + w(e1[j]));
+      e1[j] = to_single((2 * x1 * x2 + x1_squared) * q1 + widen(e1[j]));
       e0[j] = to_single(y0 * x2 - p0 * x0 * x2 + q0 * x0 * x1 * x2 - y1 * x1);
-      e0[j] = to_single((x1_squared * p1 + w(e0[j])) - x1_squared * q1 * x2);
+      e0[j] = to_single((x1_squared * p1 + widen(e0[j])) - x1_squared * q1 * x2);
       const float h = to_single(x2 - x1);
-      c3[j] = to_single(checked_divide(w(e3[j]), w(h)));
-      c2[j] = to_single(checked_divide(w(e2[j]), w(h)));
-      c1[j] = to_single(checked_divide(w(e1[j]), w(h)));
-      c0[j] = to_single(checked_divide(w(e0[j]), w(h)));
+      c3[j] = to_single(checked_divide(widen(e3[j]), widen(h)));
+      c2[j] = to_single(checked_divide(widen(e2[j]), widen(h)));
+      c1[j] = to_single(checked_divide(widen(e1[j]), widen(h)));
+      c0[j] = to_single(checked_divide(widen(e0[j]), widen(h)));
     }
 
     int o = 0;
@@ -118,16 +119,17 @@ void interpolate_cubic(const double* x, const double* y, int16_t n, int16_t k, d
         const double at = t;
         double value;
         if (s == 0) {
-          value = power_by_products(at, 2.0) * w(f2) + at * w(f1) + w(f0);
+          value = power_by_products(at, 2.0) * widen(f2) + at * widen(f1) + widen(f0);
         } else if (s == n - 2) {
-          value = power_by_products(at, 2.0) * w(l2) + at * w(l1) + w(l0);
+          value = power_by_products(at, 2.0) * widen(l2) + at * widen(l1) + widen(l0);
         } else {
-          value = power_by_products(at, 3.0) * w(c3[s - 1]) +
-                  power_by_products(at, 2.0) * w(c2[s - 1]) + w(c1[s - 1]) * at + w(c0[s - 1]);
+          value = power_by_products(at, 3.0) * widen(c3[s - 1]) +
+                  power_by_products(at, 2.0) * widen(c2[s - 1]) + widen(c1[s - 1]) * at +
+                  widen(c0[s - 1]);
         }
         x_out[o] = at;
         y_out[o] = value;
-        t = to_single(at + w(step));
+        t = to_single(at + widen(step));
         ++o;
       }
     }

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/dos_console.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
@@ -17,16 +18,6 @@
 namespace movilex {
 
 namespace {
-
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = upper(c);
-  return out;
-}
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t';
@@ -68,7 +59,8 @@ bool matches(std::string_view pattern, std::string_view name) {
   if (pattern == "*.*") return true;
   std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || upper(pattern[p]) == upper(name[n]))) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || ascii_upper(pattern[p]) == ascii_upper(name[n]))) {
       ++p, ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
       star = p++, resume = n;
@@ -100,7 +92,7 @@ std::optional<std::vector<Entry>> read_folder(const std::filesystem::path& folde
     if (!pattern.empty() && !matches(pattern, name)) continue;
     Entry e;
     e.dos_name = fits_8_3(name);
-    e.shown = e.dos_name ? upper(name) : name;
+    e.shown = e.dos_name ? ascii_upper(name) : name;
     for (char& c : e.shown)
       if (static_cast<unsigned char>(c) >= 0x80 || static_cast<unsigned char>(c) < 0x20) c = '?';
     if (e.dos_name) {
@@ -116,8 +108,9 @@ std::optional<std::vector<Entry>> read_folder(const std::filesystem::path& folde
     }
     entries.push_back(std::move(e));
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return upper(a.shown) < upper(b.shown); });
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return ascii_upper(a.shown) < ascii_upper(b.shown);
+  });
   return entries;
 }
 
@@ -186,7 +179,7 @@ uint8_t run_dir(Machine& m, std::string_view arguments) {
       continue;
     }
     if (arguments[i] == '/') {
-      char option = i + 1 < arguments.size() ? upper(arguments[i + 1]) : '\0';
+      char option = i + 1 < arguments.size() ? ascii_upper(arguments[i + 1]) : '\0';
       if (option != 'W') {
         dos_write_text(m, "Invalid parameter\n");
         return 1;
@@ -200,7 +193,7 @@ uint8_t run_dir(Machine& m, std::string_view arguments) {
     std::string_view word = arguments.substr(i, end - i);
     i = end;
     if (word.size() >= 2 && word[1] == ':') {
-      drive = upper(word[0]);
+      drive = ascii_upper(word[0]);
       word.remove_prefix(2);
     }
     while (!word.empty() && word[0] == '\\') word.remove_prefix(1);
@@ -240,14 +233,14 @@ uint8_t command_interpreter_run(Machine& m, const std::string& tail) {
   while (!rest.empty() && is_blank(rest.front())) rest.remove_prefix(1);
   // Without /c the interpreter would stay for commands typed at its prompt;
   // this machine runs it only for single commands.
-  if (rest.size() < 2 || rest[0] != '/' || upper(rest[1]) != 'C') return 0;
+  if (rest.size() < 2 || rest[0] != '/' || ascii_upper(rest[1]) != 'C') return 0;
   rest.remove_prefix(2);
   while (!rest.empty() && is_blank(rest.front())) rest.remove_prefix(1);
   if (rest.empty()) return 0;
 
   std::size_t end = 0;
   while (end < rest.size() && !is_blank(rest[end]) && rest[end] != '/') ++end;
-  std::string verb = upper(rest.substr(0, end));
+  std::string verb = ascii_upper(rest.substr(0, end));
   if (verb == "DIR") return run_dir(m, rest.substr(end));
   dos_write_text(m, "Bad command or file name\n");
   return 1;

@@ -1,5 +1,6 @@
 #include "platform/dos_exec.h"
 
+#include "platform/ascii_case.h"
 #include "platform/command_interpreter.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
@@ -9,8 +10,7 @@ namespace movilex {
 namespace {
 
 bool is_command_interpreter(const std::string& program) {
-  std::string folded;
-  for (char c : program) folded += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+  const std::string folded = ascii_lower(program);
   return folded == "a:command.com" || folded == "a:\\command.com" || folded == "a:/command.com";
 }
 

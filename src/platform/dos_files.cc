@@ -13,6 +13,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/ascii_case.h"
 #include "platform/dos_console.h"
 #include "platform/machine.h"
 
@@ -24,21 +25,10 @@ namespace {
 
 enum class NameKind { FILE, CON, NUL, PRINTER };
 
-char fold(char c) {
-  return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
-bool same_without_case(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
-
 NameKind device_of(const std::string& name) {
   std::string bare = name;
   if (!bare.empty() && bare.back() == ':') bare.pop_back();
-  for (char& c : bare) c = fold(c);
+  bare = ascii_upper(bare);
   if (bare == "CON") return NameKind::CON;
   if (bare == "NUL") return NameKind::NUL;
   if (bare == "PRN" || bare == "LPT1" || bare == "LPT2" || bare == "LPT3") return NameKind::PRINTER;
@@ -62,7 +52,7 @@ std::optional<std::filesystem::path> match_without_case(const std::filesystem::p
   if (ec) return std::nullopt;
   for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
     std::string found = it->path().filename().string();
-    if (same_without_case(found, component)) return folder / found;
+    if (equal_ignoring_ascii_case(found, component)) return folder / found;
   }
   return std::nullopt;
 }
@@ -94,7 +84,7 @@ Resolved resolve(const Machine& m, const std::string& name) {
       return r;
     }
     base = *folder;
-    r.drive = uint8_t(fold(name[0]) - 'A');
+    r.drive = uint8_t(ascii_upper(name[0]) - 'A');
     rest = name.substr(2);
   } else if (rest[0] == '/') {
     base = "/";
@@ -285,7 +275,7 @@ int flags_of(DosAccess access) {
 }  // namespace
 
 std::optional<std::filesystem::path> dos_drive_folder(const Machine& m, char drive) {
-  drive = fold(drive);
+  drive = ascii_upper(drive);
   if (drive < 'A' || drive > 'C') return std::nullopt;
   auto it = m.files.drives.find(drive);
   if (it != m.files.drives.end() && !it->second.empty()) return it->second;

@@ -1,8 +1,9 @@
 #include "platform/keyboard.h"
 
 #include <array>
-#include <cctype>
 #include <string>
+
+#include "platform/ascii_case.h"
 
 namespace movilex {
 
@@ -32,12 +33,6 @@ uint8_t scan_for_printable(char c) {
   if (auto s = scan_in_row(c, ROW_BOTTOM, SHIFTED_BOTTOM, 0x2B)) return *s;
   if (c == ' ') return scan::SPACE;
   return 0;
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 struct NamedKey {
@@ -93,12 +88,12 @@ KeyStroke key_for_character(uint8_t character) {
 }
 
 KeyStroke key_for_alt_letter(char letter) {
-  char c = char(std::tolower(static_cast<unsigned char>(letter)));
+  const char c = ascii_lower(letter);
   return {0, scan_for_printable(c)};
 }
 
 std::optional<KeyStroke> key_for_alt_character(char c) {
-  const char lower_c = char(std::tolower(static_cast<unsigned char>(c)));
+  const char lower_c = ascii_lower(c);
   if (lower_c >= 'a' && lower_c <= 'z') return key_for_alt_letter(lower_c);
   constexpr std::string_view TOP_ROW = "1234567890-=";
   if (auto p = TOP_ROW.find(c); p != std::string_view::npos) {
@@ -157,7 +152,7 @@ std::optional<KeyStroke> key_for_pc_key(PcKey key, KeyModifiers modifiers) {
 }
 
 std::optional<KeyStroke> key_for_name(std::string_view name) {
-  const std::string n = lower(name);
+  const std::string n = ascii_lower(name);
   for (const auto& k : NAMED_KEYS) {
     if (k.name == n) return k.key;
   }

@@ -1,6 +1,7 @@
 #include "platform/machine.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace movilex {
@@ -18,6 +19,12 @@ Machine::Machine(Host& h, Clock c) : host(h), clock(c) {
 }
 
 Machine& machine() {
+  // Checked in every build: without it the program's first service call
+  // would be a null dereference far from the cause.
+  if (current_machine == nullptr) {
+    std::fputs("movilex: machine() called with no machine in scope\n", stderr);
+    std::abort();
+  }
   return *current_machine;
 }
 

@@ -62,7 +62,7 @@ class Machine {
 };
 
 // The machine the program runs on. Set for the length of a run by
-// MachineScope.
+// MachineScope; asked for outside one, it ends the process with a message.
 Machine& machine();
 
 class MachineScope {

@@ -13,7 +13,7 @@ namespace {
 // mode is taken as mode 4 with four. The line reads the mode once for all its
 // pixels instead of once a pixel.
 void write_pixel(uint8_t mode, int x, int y, int colour) {
-  const bool high_resolution = mode == 6;
+  const bool high_resolution = mode == BIOS_HIGH_RESOLUTION;
   const int screen_width = high_resolution ? 640 : 320;
   if (x < 0 || x >= screen_width || y < 0 || y >= GRAPHICS_LINES) return;
 
@@ -32,7 +32,7 @@ void write_pixel(uint8_t mode, int x, int y, int colour) {
     and_mask = xor_bit ? 0xFFu : (0xFFu & ~(3u << s));
     xor_value = (unsigned(colour) & 3) << s;
   }
-  poke_byte(uint16_t(offset), VIDEO_SEGMENT, uint8_t(and_mask), uint8_t(xor_value));
+  poke_byte(VIDEO_SEGMENT, uint16_t(offset), uint8_t(and_mask), uint8_t(xor_value));
 }
 
 }  // namespace
@@ -40,15 +40,15 @@ void write_pixel(uint8_t mode, int x, int y, int colour) {
 void set_screen_mode(int16_t choice) {
   ScreenState& s = screen_state();
   switch (choice) {
-    case 1:
-      set_video_mode(4);
+    case MEDIUM_RESOLUTION:
+      set_video_mode(BIOS_MEDIUM_RESOLUTION);
       s.columns = 40;
       break;
-    case 2:
-      set_video_mode(6);
+    case HIGH_RESOLUTION:
+      set_video_mode(BIOS_HIGH_RESOLUTION);
       s.columns = 80;
       break;
-    case 0: set_video_mode(s.columns == 40 ? 0 : 2); break;
+    case BACK_TO_TEXT: set_video_mode(s.columns == 40 ? 0 : 2); break;
     default: break;
   }
 }
@@ -57,7 +57,7 @@ void set_text_columns(int16_t columns) {
   ScreenState& s = screen_state();
   if (s.mode >= 4 || s.columns == columns || (columns != 40 && columns != 80)) return;
   s.columns = columns;
-  set_screen_mode(0);
+  set_screen_mode(BACK_TO_TEXT);
 }
 
 void plot_pixel(int16_t x, int16_t y, int16_t colour) {

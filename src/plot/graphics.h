@@ -15,7 +15,15 @@ namespace movilex {
 
 constexpr int16_t XOR_BIT = 0x80;
 
-// 1: BIOS mode 4, 40 columns; 2: BIOS mode 6, 80 columns; 0: back to text,
+// The plot's answers to "the IBM graphics mode <1 or 2>", each beside the
+// BIOS mode it stands for, and the choice that goes back to text.
+constexpr int16_t MEDIUM_RESOLUTION = 1;
+constexpr uint8_t BIOS_MEDIUM_RESOLUTION = 4;  // 320x200, four colours, 40 columns
+constexpr int16_t HIGH_RESOLUTION = 2;
+constexpr uint8_t BIOS_HIGH_RESOLUTION = 6;  // 640x200, two colours, 80 columns
+constexpr int16_t BACK_TO_TEXT = 0;
+
+// MEDIUM_RESOLUTION or HIGH_RESOLUTION: that graphics mode; BACK_TO_TEXT:
 // mode 0 when the screen had 40 columns, else mode 2. Other choices do
 // nothing. Setting a mode clears the screen.
 void set_screen_mode(int16_t choice);

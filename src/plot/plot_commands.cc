@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "data/input_fields.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_console.h"
 #include "platform/machine.h"
 #include "plot/graphics.h"
@@ -22,15 +23,13 @@ constexpr int16_t CROSS_HAIR_COLOUR = XOR_BIT | 1;
 // a character comes as 0 and then its scan code, each read on its own; the
 // scan codes of F9, Home, PgDn and Ins thereby read as c, g, q and r.
 uint8_t read_plot_key() {
-  uint8_t c = dos_read_char_no_echo(machine());
-  if (c >= 'A' && c <= 'Z') c = uint8_t(c - 'A' + 'a');
-  return c;
+  return ascii_lower(dos_read_char_no_echo(machine()));
 }
 
 // Returns to text, 80 columns, whichever graphics mode was on: mode 4
 // comes back in 40-column mode 0 first.
 void leave_graphics() {
-  set_screen_mode(0);
+  set_screen_mode(BACK_TO_TEXT);
   set_text_columns(80);
 }
 
@@ -110,7 +109,7 @@ int16_t zoom_end_index(double value, const double* column, int16_t count) {
 
 PlotCommand plot_command_bar(int16_t graphics_mode) {
   for (;;) {
-    if (graphics_mode == 2) {
+    if (graphics_mode == HIGH_RESOLUTION) {
       put_text_at(24, 17, "Redraw   -   Cursor   -    Quit   -   Grid  ", 44, 9);
     } else {
       put_text_at(24, 1, "Redraw  -  Cursor  -  Quit  -  Grid ", 36, 9);
@@ -132,14 +131,12 @@ PlotCommand plot_command_bar(int16_t graphics_mode) {
 
 void draw_grid() {
   const PlotWindow& w = plot_window();
-  const int16_t s = int16_t(w.width / 11);
-  const int16_t t = int16_t(w.height / 10);
-  for (int16_t k = 1; k <= 10; ++k) {
-    const int16_t x = int16_t(w.left + k * s);
+  for (int16_t k = 1; k <= TICK_COLUMNS; ++k) {
+    const int16_t x = tick_column_x(w, k);
     draw_line(x, 0, x, w.height, 1);
   }
-  for (int16_t k = 1; k <= 9; ++k) {
-    const int16_t y = int16_t(k * t);
+  for (int16_t k = 1; k <= TICK_ROWS; ++k) {
+    const int16_t y = tick_row_y(w, k);
     draw_line(int16_t(w.left + w.width), y, w.left, y, 1);
   }
 }
@@ -184,7 +181,7 @@ void run_cross_hair(int16_t graphics_mode) {
       case KEY_DEL:
         if (step > 1) --step;
         continue;
-      default: tone(800, 5); continue;
+      default: error_tone(); continue;
     }
     // Even a move that the limit cancels erases, redraws and prints.
     draw_cross_hair(x, y, CROSS_HAIR_COLOUR, graphics_mode);
@@ -198,7 +195,7 @@ void run_cross_hair(int16_t graphics_mode) {
 void draw_cross_hair(int16_t x, int16_t y, int16_t colour, int16_t graphics_mode) {
   // In mode 4 the cross is the XOR of pixel value 2, which shows on every
   // colour of the picture.
-  if (graphics_mode == 1) ++colour;
+  if (graphics_mode == MEDIUM_RESOLUTION) ++colour;
   draw_line(x, int16_t(y - 1), x, int16_t(y - 3), colour);
   draw_line(x, int16_t(y + 1), x, int16_t(y + 3), colour);
   draw_line(int16_t(x - 3), y, int16_t(x - 1), y, colour);
@@ -225,7 +222,7 @@ void show_cross_hair_position(int16_t x, int16_t y, int16_t graphics_mode) {
   const PlotWindow& w = plot_window();
   const double data_x = pixel_value(double(x - w.left), w.x_offset, w.x_scale);
   const double data_y = pixel_value(double(w.height - y), w.y_offset, w.y_scale);
-  const bool wide = graphics_mode == 2;
+  const bool wide = graphics_mode == HIGH_RESOLUTION;
   set_cursor(23, wide ? 11 : 4);
   print("X @ %+5.3e ", data_x);
   if (wide) {

@@ -62,6 +62,14 @@ void find_plot_range(PlotRun& run) {
   run.ymax = ay_max > by_max ? ay_max : by_max;
 }
 
+int16_t tick_column_x(const PlotWindow& w, int16_t k) {
+  return int16_t(w.left + k * int16_t(w.width / 11));
+}
+
+int16_t tick_row_y(const PlotWindow& w, int16_t k) {
+  return int16_t(k * int16_t(w.height / 10));
+}
+
 Pixel map_point(const PlotWindow& w, double x, double y) {
   const double px = (x * w.x_scale - w.x_offset) + w.left;
   const double py = w.height - (y * w.y_scale - w.y_offset);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "plot/graphics.h"
+
 namespace movilex {
 
 // The frame and the scale of the drawing on the screen. One record for the
@@ -33,9 +35,9 @@ struct PointSet {
 
 struct PlotRun {
   PointSet sets[2];
-  int16_t graphics_mode = 2;  // 1 (BIOS mode 4) or 2 (BIOS mode 6)
-  int16_t plot_colour = 1;    // of the first set; the second is always 1
-  int16_t palette_id = 2;     // the palette call made on entering graphics
+  int16_t graphics_mode = HIGH_RESOLUTION;  // or MEDIUM_RESOLUTION
+  int16_t plot_colour = 1;                  // of the first set; the second is always 1
+  int16_t palette_id = 2;                   // the palette call made on entering graphics
   int16_t palette_value = 3;
   double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;  // the window range
 };
@@ -49,6 +51,13 @@ double column_maximum(const double* column, int16_t start, int16_t end);
 
 // The window range from both sets over their index ranges.
 void find_plot_range(PlotRun& run);
+
+// Where the tick marks and the grid lines stand: the frame's width in
+// elevenths and its height in tenths, whole pixels each, so that ten
+// columns (k = 1 to 10) and nine rows (k = 1 to 9) fall inside it.
+constexpr int16_t TICK_COLUMNS = 10, TICK_ROWS = 9;
+int16_t tick_column_x(const PlotWindow& window, int16_t k);
+int16_t tick_row_y(const PlotWindow& window, int16_t k);
 
 struct Pixel {
   int16_t x = 0, y = 0;

@@ -26,16 +26,16 @@ int16_t ask_graphics_mode(PlotRun& run) {
     set_cursor(7, 0);
     const int16_t mode =
         input_integer("                Enter the IBM graphics mode <1 or 2>  ", 0, 0, 2);
-    if (mode == 2) {
-      run.graphics_mode = 2;
+    if (mode == HIGH_RESOLUTION) {
+      run.graphics_mode = HIGH_RESOLUTION;
       run.plot_colour = 1;
       run.palette_id = 2;
       run.palette_value = 3;
       w.height = 177;
       return 629;
     }
-    if (mode == 1) {
-      run.graphics_mode = 1;
+    if (mode == MEDIUM_RESOLUTION) {
+      run.graphics_mode = MEDIUM_RESOLUTION;
       // Each prompt starts with a line feed, one row below the last answer.
       run.palette_id = input_integer("\n                Enter the backround color ", 0, 0, 7);
       run.palette_value = input_integer("\n                Enter the forground color ", 0, 0, 14);
@@ -43,7 +43,7 @@ int16_t ask_graphics_mode(PlotRun& run) {
       w.height = 175;
       return 319;
     }
-    tone(800, 5);
+    error_tone();
   }
 }
 
@@ -175,14 +175,12 @@ void draw_plot(const PlotRun& run) {
 
 void draw_ticks() {
   const PlotWindow& w = plot_window();
-  const int16_t s = int16_t(w.width / 11);
-  const int16_t t = int16_t(w.height / 10);
-  for (int16_t k = 1; k <= 10; ++k) {
-    const int16_t x = int16_t(w.left + k * s);
+  for (int16_t k = 1; k <= TICK_COLUMNS; ++k) {
+    const int16_t x = tick_column_x(w, k);
     draw_line(x, int16_t(w.height + 2), x, int16_t(w.height - 2), 1);
   }
-  for (int16_t k = 1; k <= 9; ++k) {
-    const int16_t y = int16_t(k * t);
+  for (int16_t k = 1; k <= TICK_ROWS; ++k) {
+    const int16_t y = tick_row_y(w, k);
     draw_line(int16_t(w.left + 2), y, int16_t(w.left - 2), y, 1);
   }
 }

@@ -7,13 +7,38 @@ namespace movilex {
 namespace {
 
 // The key table: (scan code, KeyCode) pairs searched from the start; the end
-// pair (0, 255) answers every key that is not listed. Ctrl+Left stands
+// pair (0, KEY_OTHER) answers every key that is not listed. Ctrl+Left stands
 // before Ctrl+Right, as the program has them.
-constexpr uint8_t KEY_TABLE[][2] = {
-    {0x48, 30},  {0x50, 31},  {0x4B, 29},  {0x4D, 28},  {0x47, 200}, {0x4F, 201}, {0x49, 202},
-    {0x51, 203}, {0x77, 204}, {0x75, 205}, {0x52, 206}, {0x53, 207}, {0x73, 209}, {0x74, 208},
-    {0x3B, 210}, {0x3C, 211}, {0x3D, 212}, {0x3E, 213}, {0x3F, 214}, {0x40, 215}, {0x41, 216},
-    {0x42, 217}, {0x43, 218}, {0x44, 219}, {0x00, 255},
+struct KeyTranslation {
+  uint8_t scan;
+  KeyCode code;
+};
+constexpr KeyTranslation KEY_TABLE[] = {
+    {scan::UP, KEY_UP},
+    {scan::DOWN, KEY_DOWN},
+    {scan::LEFT, KEY_LEFT},
+    {scan::RIGHT, KEY_RIGHT},
+    {scan::HOME, KEY_HOME},
+    {scan::END, KEY_END},
+    {scan::PGUP, KEY_PGUP},
+    {scan::PGDN, KEY_PGDN},
+    {scan::CTRL_HOME, KEY_CTRL_HOME},
+    {scan::CTRL_END, KEY_CTRL_END},
+    {scan::INS, KEY_INS},
+    {scan::DEL, KEY_DEL},
+    {scan::CTRL_LEFT, KEY_CTRL_LEFT},
+    {scan::CTRL_RIGHT, KEY_CTRL_RIGHT},
+    {scan::F1, KEY_F1},
+    {scan::F2, KEY_F2},
+    {scan::F3, KEY_F3},
+    {scan::F4, KEY_F4},
+    {scan::F5, KEY_F5},
+    {scan::F6, KEY_F6},
+    {scan::F7, KEY_F7},
+    {scan::F8, KEY_F8},
+    {scan::F9, KEY_F9},
+    {scan::F10, KEY_F10},
+    {0x00, KEY_OTHER},
 };
 
 constexpr uint16_t TIMER_CONTROL = 0x43, TIMER_CHANNEL2 = 0x42, SPEAKER_GATE = 0x61;
@@ -48,7 +73,7 @@ uint8_t get_video_mode() {
   s.mode = info.mode;
   s.columns = info.columns;
   s.page = info.page;
-  s.blank_attribute = (s.mode < 4 || s.mode == 7) ? 7 : 0;
+  s.blank_attribute = is_text_mode(s.mode) ? 7 : 0;
   return s.mode;
 }
 
@@ -132,7 +157,7 @@ void put_text_at(int16_t row, int16_t col, const char* text, int16_t length, Att
 }
 
 void cursor_off() {
-  if (screen_state().mode >= 4 && screen_state().mode != 7) return;
+  if (!is_text_mode(screen_state().mode)) return;
   video_set_cursor_shape(machine(), 15, 0);
 }
 
@@ -140,7 +165,7 @@ void cursor_on() {
   const uint8_t mode = screen_state().mode;
   if (mode == 7) {
     video_set_cursor_shape(machine(), 12, 13);
-  } else if (mode < 4) {
+  } else if (is_text_mode(mode)) {
     video_set_cursor_shape(machine(), 6, 7);
   }
 }
@@ -148,8 +173,8 @@ void cursor_on() {
 KeyCode read_key() {
   KeyStroke key = keyboard_wait_key(machine());
   if (key.character != 0) return key.character;
-  for (const auto& pair : KEY_TABLE) {
-    if (pair[0] == 0 || pair[0] == key.scan) return pair[1];
+  for (const KeyTranslation& t : KEY_TABLE) {
+    if (t.scan == 0 || t.scan == key.scan) return t.code;
   }
   return KEY_OTHER;
 }
@@ -158,7 +183,7 @@ void set_palette(int16_t id, int16_t value) {
   video_set_palette(machine(), uint8_t(id), uint8_t(value));
 }
 
-void poke_byte(uint16_t offset, uint16_t segment, uint8_t and_mask, uint8_t xor_value) {
+void poke_byte(uint16_t segment, uint16_t offset, uint8_t and_mask, uint8_t xor_value) {
   memory_poke(machine(), segment, offset, and_mask, xor_value);
 }
 
@@ -184,7 +209,7 @@ void tone(int16_t frequency, int16_t ticks) {
 }
 
 void error_tone() {
-  tone(800, 5);
+  tone(ERROR_TONE_HZ, ERROR_TONE_TICKS);
 }
 
 }  // namespace movilex

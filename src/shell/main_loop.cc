@@ -12,6 +12,7 @@
 #include "numeric/fit_report.h"
 #include "numeric/least_squares.h"
 #include "numeric/polynomial.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_console.h"
 #include "platform/machine.h"
 #include "plot/plotter.h"
@@ -33,10 +34,6 @@ constexpr int16_t LARGEST_FIT_POINTS = 128;
 constexpr int16_t LARGEST_SPLINE_POINTS = 200;
 constexpr int16_t LARGEST_SPLINE_INTERVALS = 511;
 
-char fold_lower(uint8_t c) {
-  return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : char(c);
-}
-
 class MainLoop {
  public:
   int run() {
@@ -55,22 +52,23 @@ class MainLoop {
   }
 
  private:
-  std::unique_ptr<Workspace> workspace_ = std::make_unique<Workspace>();
-  Workspace& w_ = *workspace_;
+  std::unique_ptr<Workspace> workspace_storage_ = std::make_unique<Workspace>();
+  Workspace& workspace_ = *workspace_storage_;
   // A refusal that Menu #2 explains on its row 23 when it is drawn again.
   const char* menu2_notice_ = nullptr;
 
-  PointArray& a1() { return w_.array1; }
-  PointArray& a2() { return w_.array2; }
+  PointArray& array1() { return workspace_.array1; }
+  PointArray& array2() { return workspace_.array2; }
 
   void clear_arrays_and_flags() {
-    a1().x.fill(0.0);
-    a1().y.fill(0.0);
-    a2().x.fill(0.0);
-    a2().y.fill(0.0);
-    w_.array1_loaded = w_.array1_user_fn = 0;
-    w_.array2_loaded = w_.array2_from_file = w_.array2_poly_fit = w_.array2_cubic_fit = 0;
-    a1().count = a2().count = 0;
+    array1().x.fill(0.0);
+    array1().y.fill(0.0);
+    array2().x.fill(0.0);
+    array2().y.fill(0.0);
+    workspace_.array1_loaded = workspace_.array1_user_fn = 0;
+    workspace_.array2_loaded = workspace_.array2_from_file = workspace_.array2_poly_fit =
+        workspace_.array2_cubic_fit = 0;
+    array1().count = array2().count = 0;
   }
 
   State start() {
@@ -78,10 +76,10 @@ class MainLoop {
     switch (show_menu1()) {
       case KEY_F1: return State::NEW_DATA;
       case KEY_F2:
-        w_.array1_loaded = 1;
-        w_.array1_user_fn = 0;
-        a1().count = read_data_file(a1().x.data(), a1().y.data());
-        return a1().count != 0 ? State::MENU2 : State::START;
+        workspace_.array1_loaded = 1;
+        workspace_.array1_user_fn = 0;
+        array1().count = read_data_file(array1().x.data(), array1().y.data());
+        return array1().count != 0 ? State::MENU2 : State::START;
       case KEY_F3: {
         set_cursor(23, 0);
         error_tone();
@@ -98,15 +96,15 @@ class MainLoop {
   State new_data() {
     switch (show_new_data_menu()) {
       case KEY_F1:
-        w_.array1_loaded = 1;
-        w_.array1_user_fn = 0;
-        a1().count = enter_data(a1().x.data(), a1().y.data());
+        workspace_.array1_loaded = 1;
+        workspace_.array1_user_fn = 0;
+        array1().count = enter_data(array1().x.data(), array1().y.data());
         return State::MENU2;
       case KEY_F2:
-        enter_user_polynomial(w_);
-        w_.array1_loaded = 1;
-        w_.array1_user_fn = 1;
-        w_.array2_loaded = 0;
+        enter_user_polynomial(workspace_);
+        workspace_.array1_loaded = 1;
+        workspace_.array1_user_fn = 1;
+        workspace_.array2_loaded = 0;
         return State::EVALUATION;
       case KEY_F10: clear_screen(); return State::START;
       default: error_tone(); return State::NEW_DATA;
@@ -115,11 +113,11 @@ class MainLoop {
 
   void show_status_line() {
     put_text_at(24, 9, "Array 1 = ", 10, 0x0F);
-    if (const char* word = array1_status(w_)) {
+    if (const char* word = array1_status(workspace_)) {
       put_text_at(24, 20, word, int16_t(std::char_traits<char>::length(word)), 0x0E);
     }
     put_text_at(24, 49, " Array 2 = ", 11, 0x0F);
-    const char* word = array2_status(w_);
+    const char* word = array2_status(workspace_);
     put_text_at(24, 60, word, int16_t(std::char_traits<char>::length(word)), 0x0E);
   }
 
@@ -136,11 +134,11 @@ class MainLoop {
     clear_to_eos();
     switch (key) {
       case 'a':
-        a2().count = read_data_file(a2().x.data(), a2().y.data());
-        w_.array2_from_file = 1;
-        w_.array2_loaded = 1;
-        w_.array2_cubic_fit = 0;
-        w_.array2_poly_fit = 0;
+        array2().count = read_data_file(array2().x.data(), array2().y.data());
+        workspace_.array2_from_file = 1;
+        workspace_.array2_loaded = 1;
+        workspace_.array2_cubic_fit = 0;
+        workspace_.array2_poly_fit = 0;
         return State::MENU2;
       case 'd': display_or_edit(); return State::MENU2;
       case 'p': plot_from_menu2(); return State::MENU2;
@@ -152,67 +150,67 @@ class MainLoop {
   }
 
   void display_or_edit() {
-    if (!w_.array2_from_file) {
-      display_edit_array(a1().x.data(), a1().y.data(), a1().count);
+    if (!workspace_.array2_from_file) {
+      display_edit_array(array1().x.data(), array1().y.data(), array1().count);
       return;
     }
     error_tone();
     set_cursor(23, 1);
     const int16_t answer =
         input_integer("              Display/Edit   Array #1  or   Array #2   ? ", 0, 0, 2);
-    PointArray& chosen = answer == 1 ? a1() : a2();
+    PointArray& chosen = answer == 1 ? array1() : array2();
     display_edit_array(chosen.x.data(), chosen.y.data(), chosen.count);
   }
 
   void plot_from_menu2() {
-    if (!w_.array2_from_file) {
-      a2().count = 0;
-      plot_arrays(a1().x.data(), a1().y.data(), a1().count, a2().x.data(), a2().y.data(),
-                  a2().count);
+    if (!workspace_.array2_from_file) {
+      array2().count = 0;
+      plot_arrays(array1().x.data(), array1().y.data(), array1().count, array2().x.data(),
+                  array2().y.data(), array2().count);
       return;
     }
     error_tone();
     set_cursor(23, 1);
     const int16_t answer =
         input_integer("      Plot what Array    0 = Both   Array #1  or  Array #2   ? ", 0, 0, 2);
-    plot_arrays(a1().x.data(), a1().y.data(), answer == 2 ? 0 : a1().count, a2().x.data(),
-                a2().y.data(), answer == 1 ? 0 : a2().count);
+    plot_arrays(array1().x.data(), array1().y.data(), answer == 2 ? 0 : array1().count,
+                array2().x.data(), array2().y.data(), answer == 1 ? 0 : array2().count);
   }
 
   State interpolate() {
-    const int16_t n1 = a1().count;
+    const int16_t n1 = array1().count;
     if (n1 > LARGEST_SPLINE_POINTS || n1 < 2) {
       error_tone();
       return State::MENU2;
     }
-    if (!x_strictly_increases(a1().x.data(), n1)) {
+    if (!x_strictly_increases(array1().x.data(), n1)) {
       // Equal or falling X values would give the spline intervals without
       // width.
       error_tone();
       menu2_notice_ = "        Interpolation needs X values that increase from point to point ";
       return State::MENU2;
     }
-    for (int16_t i = 0; i <= n1; ++i) a2().x[i] = a2().y[i] = 0.0;
+    for (int16_t i = 0; i <= n1; ++i) array2().x[i] = array2().y[i] = 0.0;
     show_screen_header("Evaluation Routine");
     print("\n\n");
     // The table must fit Array #2: (N1 - 1) x intervals + 1 points.
     const int16_t most =
         int16_t(std::min<int>(LARGEST_SPLINE_INTERVALS, LARGEST_SPLINE_INTERVALS / (n1 - 1)));
-    w_.spline_intervals =
+    workspace_.spline_intervals =
         input_integer("      Enter the # of intervals between points  ", 0, 1, most);
-    w_.array1_user_fn = 0;
-    w_.array2_poly_fit = 0;
-    w_.array2_loaded = 1;
-    w_.array2_cubic_fit = 1;
-    interpolate_cubic(a1().x.data(), a1().y.data(), n1, w_.spline_intervals, a2().x.data(),
-                      a2().y.data());
-    a2().count = int16_t((n1 - 1) * w_.spline_intervals + 1);
-    print("\n\tThere are %3d points \n", a2().count);
+    workspace_.array1_user_fn = 0;
+    workspace_.array2_poly_fit = 0;
+    workspace_.array2_loaded = 1;
+    workspace_.array2_cubic_fit = 1;
+    interpolate_cubic(array1().x.data(), array1().y.data(), n1, workspace_.spline_intervals,
+                      array2().x.data(), array2().y.data());
+    array2().count = int16_t((n1 - 1) * workspace_.spline_intervals + 1);
+    print("\n\tThere are %3d points \n", array2().count);
     return State::EVALUATION;
   }
 
   State fit() {
-    const int16_t n1 = a1().count;
+    const int16_t n1 = array1().count;
     if (n1 > LARGEST_FIT_POINTS || n1 == 0) {
       error_tone();
       return State::MENU2;
@@ -222,29 +220,31 @@ class MainLoop {
     // A degree needs one more distinct X than itself to be determined, and
     // the working matrices hold the normal equations up to FIT_MAX_DEGREE.
     const int16_t highest =
-        std::min<int16_t>(FIT_MAX_DEGREE, int16_t(distinct_x_count(a1().x.data(), n1) - 1));
-    w_.fit_degree = input_integer("             * Enter the Degree of the polynomial           ", 0,
-                                  0, highest);
-    w_.coefficient_count = int16_t(w_.fit_degree + 1);
-    w_.coefficients.fill(0.0);
+        std::min<int16_t>(FIT_MAX_DEGREE, int16_t(distinct_x_count(array1().x.data(), n1) - 1));
+    workspace_.fit_degree = input_integer(
+        "             * Enter the Degree of the polynomial           ", 0, 0, highest);
+    workspace_.coefficient_count = int16_t(workspace_.fit_degree + 1);
+    workspace_.coefficients.fill(0.0);
     // The fit writes its memory complaint at the cursor, which the line input
     // left on row 24, where the command bar would cover it at once; row 22
     // keeps it in view. Its report clears the screen first in any case.
     set_cursor(22, 0);
-    fit_polynomial(a1().x.data(), a1().y.data(), n1, w_.fit_degree, w_.coefficients.data());
-    w_.array1_user_fn = 0;
-    w_.array2_cubic_fit = 0;
-    w_.array2_loaded = 1;
-    w_.array2_poly_fit = 1;
-    a2().count = n1;
+    fit_polynomial(array1().x.data(), array1().y.data(), n1, workspace_.fit_degree,
+                   workspace_.coefficients.data());
+    workspace_.array1_user_fn = 0;
+    workspace_.array2_cubic_fit = 0;
+    workspace_.array2_loaded = 1;
+    workspace_.array2_poly_fit = 1;
+    array2().count = n1;
     // The fitted values and residuals are one step: an overflow in them is
     // reported once, below the fit's report, and leaves the largest double.
     clear_overflow();
     for (int16_t i = 0; i < n1; ++i) {
-      const double x = a1().x[i];
-      a2().y[i] = evaluate_polynomial(x, w_.coefficient_count, w_.coefficients.data());
-      a2().x[i] = x;
-      w_.residuals[i] = held_to_range(a1().y[i] - a2().y[i]);
+      const double x = array1().x[i];
+      array2().y[i] =
+          evaluate_polynomial(x, workspace_.coefficient_count, workspace_.coefficients.data());
+      array2().x[i] = x;
+      workspace_.residuals[i] = held_to_range(array1().y[i] - array2().y[i]);
     }
     if (overflow_recorded()) arithmetic_error(ERRNO_OVERFLOW);
     return State::EVALUATION;
@@ -253,51 +253,51 @@ class MainLoop {
   State evaluation() {
     for (;;) {
       error_tone();
-      if (w_.array2_poly_fit || w_.array1_user_fn) {
+      if (workspace_.array2_poly_fit || workspace_.array1_user_fn) {
         show_curve_fit_bar();
       } else {
         show_interpolation_bar();
       }
-      const char key = fold_lower(dos_read_char_no_echo(machine()));
+      const char key = char(ascii_lower(dos_read_char_no_echo(machine())));
       switch (key) {
         case 'd':
-          if (!w_.array2_poly_fit || w_.array1_user_fn) break;
-          plot_arrays(a1().x.data(), a1().y.data(), 0, a1().x.data(), w_.residuals.data(),
-                      a1().count);
+          if (!workspace_.array2_poly_fit || workspace_.array1_user_fn) break;
+          plot_arrays(array1().x.data(), array1().y.data(), 0, array1().x.data(),
+                      workspace_.residuals.data(), array1().count);
           show_screen_header("Evaluation Routine");
           break;
         case 'e':
-          if (!w_.array2_poly_fit) {
+          if (!workspace_.array2_poly_fit) {
             error_tone();
             break;
           }
-          expand_fit(w_);
-          w_.array1_user_fn = 0;
+          expand_fit(workspace_);
+          workspace_.array1_user_fn = 0;
           break;
         case 'f':
-          if (w_.array1_user_fn) {
-            write_data_file(a1().x.data(), a1().y.data(), a1().count);
+          if (workspace_.array1_user_fn) {
+            write_data_file(array1().x.data(), array1().y.data(), array1().count);
           } else {
-            write_data_file(a2().x.data(), a2().y.data(), a2().count);
+            write_data_file(array2().x.data(), array2().y.data(), array2().count);
           }
           break;
         case 'i':
-          if (w_.array2_poly_fit || w_.array1_user_fn) {
+          if (workspace_.array2_poly_fit || workspace_.array1_user_fn) {
             error_tone();
             break;
           }
-          interpolate_point(w_);
+          interpolate_point(workspace_);
           break;
         case 'm': return State::MENU2;
         case 'p':
-          plot_arrays(a1().x.data(), a1().y.data(), a1().count, a2().x.data(), a2().y.data(),
-                      a2().count);
+          plot_arrays(array1().x.data(), array1().y.data(), array1().count, array2().x.data(),
+                      array2().y.data(), array2().count);
           show_screen_header("Evaluation Routine");
           break;
         case 'q': return State::START;
         case 'r':
-          if (!w_.array2_poly_fit || w_.array1_user_fn) break;
-          review_fit(w_);
+          if (!workspace_.array2_poly_fit || workspace_.array1_user_fn) break;
+          review_fit(workspace_);
           break;
         default: error_tone(); break;
       }

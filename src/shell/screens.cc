@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "platform/dos_console.h"
 #include "platform/machine.h"
 #include "shell/console.h"
@@ -120,7 +121,7 @@ uint8_t show_menu2() {
       {19, 30, "-  Quit to Menu #1", 18, 0x0B},
   };
   uint8_t key = run_menu(TEXTS);
-  if (key >= 'A' && key <= 'Z') key = uint8_t(key - 'A' + 'a');
+  key = ascii_lower(key);
   return key;
 }
 

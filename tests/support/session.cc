@@ -8,7 +8,9 @@
 #include <sstream>
 
 #include "frontends/play/key_script.h"
+#include "frontends/play/trace_line.h"
 #include "runtime/startup.h"
+#include "shell/console.h"
 #include "shell/main_loop.h"
 
 namespace movilex::testing {
@@ -53,12 +55,10 @@ class Session::ScriptHost : public Host {
 
   void bell(Machine&) override { ++session_.bells_; }
 
-  void mode_set(Machine&, int mode) override {
-    session_.events_.push_back("mode " + std::to_string(mode));
-  }
+  void mode_set(Machine&, int mode) override { session_.events_.push_back(trace_mode(mode)); }
 
   void program_run(Machine&, const std::string& program, const std::string& tail) override {
-    session_.events_.push_back("run " + program + " " + tail);
+    session_.events_.push_back(trace_run(program, tail));
   }
 
   [[noreturn]] void terminate(Machine&, int status) override { throw Terminated{status}; }
@@ -194,7 +194,7 @@ int Session::take_error_tones() {
   int count = 0;
   for (; tones_seen_ < machine_->tones.size(); ++tones_seen_) {
     const ToneRecord& t = machine_->tones[tones_seen_];
-    if (t.frequency == 800 && t.ticks == 5) ++count;
+    if (t.frequency == ERROR_TONE_HZ && t.ticks == uint32_t(ERROR_TONE_TICKS)) ++count;
   }
   return count;
 }

@@ -1,8 +1,8 @@
 #include "frontends/play/key_script.h"
 
-#include <cctype>
 #include <optional>
 
+#include "platform/ascii_case.h"
 #include "platform/codepage437.h"
 
 namespace movilex {
@@ -11,17 +11,6 @@ namespace {
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // The code point of a UTF-8 sequence whose first byte has been read; `pos`
@@ -73,7 +62,7 @@ class Parser {
         continue;
       }
       std::string token = word();
-      if (equals_ignoring_case(token, "shot")) {
+      if (equal_ignoring_ascii_case(token, "shot")) {
         skip_blanks_and_comments();
         std::string name = pos_ < s_.size() ? word() : std::string();
         if (name.empty() || name.find('/') != std::string::npos) {

@@ -1,6 +1,7 @@
 #include "frontends/play/play_host.h"
 
 #include "frontends/play/screen_dump.h"
+#include "frontends/play/trace_line.h"
 #include "platform/machine.h"
 
 namespace movilex {
@@ -31,7 +32,7 @@ void PlayHost::wait_for_key(Machine& m) {
       if (!write_screen_dump(m.video, out_folder_, step.token, &error)) problems_.push_back(error);
       continue;
     }
-    trace("key " + step.token);
+    trace(trace_key(step.token));
     keyboard_type(m, step.key);
     return;
   }
@@ -40,15 +41,15 @@ void PlayHost::wait_for_key(Machine& m) {
 }
 
 void PlayHost::tone_finished(Machine&, int frequency, uint32_t ticks) {
-  trace("tone " + std::to_string(frequency) + " " + std::to_string(ticks));
+  trace(trace_tone(frequency, ticks));
 }
 
 void PlayHost::mode_set(Machine&, int mode) {
-  trace("mode " + std::to_string(mode));
+  trace(trace_mode(mode));
 }
 
 void PlayHost::program_run(Machine&, const std::string& program, const std::string& tail) {
-  trace("run " + program + " " + tail);
+  trace(trace_run(program, tail));
 }
 
 void PlayHost::finish(Machine&, int status) {
@@ -60,7 +61,7 @@ void PlayHost::finish(Machine&, int status) {
       problems_.push_back("the program ended before shot " + steps_[i].token);
     }
   }
-  trace("exit " + std::to_string(status));
+  trace(trace_exit(status));
 }
 
 void PlayHost::terminate(Machine&, int status) {

@@ -9,28 +9,12 @@
 #include <vector>
 
 #include "platform/video.h"
+#include "support/video_screens.h"
 
 namespace movilex {
 namespace {
 
-// A graphics screen with something on it: a diagonal in mode 6, or four
-// bands of the four pixel values in mode 4.
-VideoState graphics_screen(uint8_t mode) {
-  VideoState v;
-  v.mode = mode;
-  v.columns = uint8_t(columns_of_mode(mode));
-  v.colour_select = mode == 6 ? 0x3F : 0x30;
-  for (int y = 0; y < 200; ++y) {
-    const int line = scan_line_offset(y);
-    if (mode == 6) {
-      v.memory[line + y * 3 / 8] |= uint8_t(0x80 >> (y * 3 % 8));
-    } else {
-      const uint8_t value = uint8_t(y / 50);
-      for (int i = 0; i < 80; ++i) v.memory[line + i] = uint8_t(value * 0x55);
-    }
-  }
-  return v;
-}
+using testing::patterned_graphics_screen;
 
 TEST(PixelImage, ShownSize) {
   struct Case {
@@ -54,7 +38,7 @@ TEST(PixelImage, ShownSize) {
 
 TEST(PixelImage, PictureAtWholeMultiplesIsTheRenderersOwn) {
   for (uint8_t mode : {uint8_t(4), uint8_t(6)}) {
-    const VideoState v = graphics_screen(mode);
+    const VideoState v = patterned_graphics_screen(mode);
     const IndexedPicture natural = picture_at_size(v, {640, 400});
     const IndexedPicture twice = picture_at_size(v, {1280, 800});
     ASSERT_EQ(natural.width, 640);
@@ -75,7 +59,7 @@ TEST(PixelImage, PictureAtWholeMultiplesIsTheRenderersOwn) {
 
 TEST(PixelImage, SixelKeepsEveryPixel) {
   for (uint8_t mode : {uint8_t(4), uint8_t(6)}) {
-    const IndexedPicture picture = picture_at_size(graphics_screen(mode), {640, 400});
+    const IndexedPicture picture = picture_at_size(patterned_graphics_screen(mode), {640, 400});
     std::string sixel = sixel_image(picture);
     ASSERT_TRUE(sixel.starts_with("\x1bP"));
     ASSERT_TRUE(sixel.ends_with("\x1b\\"));
@@ -145,7 +129,7 @@ TEST(PixelImage, Base64) {
 }
 
 TEST(PixelImage, KittyChunksOfCompressedRgb) {
-  const IndexedPicture picture = picture_at_size(graphics_screen(4), {640, 400});
+  const IndexedPicture picture = picture_at_size(patterned_graphics_screen(4), {640, 400});
   const std::string commands = kitty_image(picture, 77);
 
   // Split into ESC _ G keys ; payload ESC \ commands.

@@ -2,31 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "support/video_screens.h"
+
 namespace movilex {
 namespace {
 
-VideoState text_screen(uint8_t mode) {
-  VideoState v;
-  v.mode = mode;
-  v.columns = uint8_t(columns_of_mode(mode));
-  for (int i = 0; i < VIDEO_MEMORY_SIZE; i += 2) {
-    v.memory[i] = ' ';
-    v.memory[i + 1] = 0x07;
-  }
-  return v;
-}
-
-void put(VideoState& v, int row, int col, uint8_t character, uint8_t attribute) {
-  const int o = (row * v.columns + col) * 2;
-  v.memory[o] = character;
-  v.memory[o + 1] = attribute;
-}
+using testing::put_cell;
+using testing::text_screen;
 
 TEST(ScreenGrid, TextCellsAsUnicodeWithTheirColours) {
   VideoState v = text_screen(3);
-  put(v, 0, 0, 0xC9, 0x1E);    // ╔ yellow on blue
-  put(v, 24, 79, 0x01, 0x8C);  // ☺ blinking light red
-  put(v, 3, 5, 0x00, 0x07);    // NUL shows as a blank
+  put_cell(v, 0, 0, 0xC9, 0x1E);    // ╔ yellow on blue
+  put_cell(v, 24, 79, 0x01, 0x8C);  // ☺ blinking light red
+  put_cell(v, 3, 5, 0x00, 0x07);    // NUL shows as a blank
   CellGrid g;
   text_grid(v, &g);
   EXPECT_EQ(g.columns, 80);
@@ -37,7 +25,7 @@ TEST(ScreenGrid, TextCellsAsUnicodeWithTheirColours) {
 
 TEST(ScreenGrid, FortyColumnModesUseTheirOwnRowLength) {
   VideoState v = text_screen(0);
-  put(v, 1, 0, 'A', 0x07);  // offset 80: in 80 columns it would be row 0, column 40
+  put_cell(v, 1, 0, 'A', 0x07);  // offset 80: in 80 columns it would be row 0, column 40
   CellGrid g;
   text_grid(v, &g);
   EXPECT_EQ(g.columns, 40);
@@ -57,8 +45,8 @@ TEST(ShownScreen, OnlyChangedCellsAreReported) {
   shown.take_changes(g, &changed);
   EXPECT_TRUE(changed.empty());
 
-  put(v, 24, 10, 'x', 0x07);
-  put(v, 2, 3, ' ', 0x70);  // the same character in another colour
+  put_cell(v, 24, 10, 'x', 0x07);
+  put_cell(v, 2, 3, ' ', 0x70);  // the same character in another colour
   text_grid(v, &g);
   shown.take_changes(g, &changed);
   EXPECT_EQ(changed, (std::vector<uint16_t>{2 * 80 + 3, 24 * 80 + 10}));

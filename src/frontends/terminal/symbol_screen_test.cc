@@ -3,21 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/video.h"
+#include "support/video_screens.h"
 
 namespace movilex {
 namespace {
 
-VideoState blank_graphics(uint8_t mode) {
-  VideoState v;
-  v.mode = mode;
-  v.columns = uint8_t(columns_of_mode(mode));
-  v.colour_select = mode == 6 ? 0x3F : 0x30;
-  return v;
-}
-
-void set_mode6_pixel(VideoState& v, int x, int y) {
-  v.memory[scan_line_offset(y) + x / 8] |= uint8_t(0x80 >> (x % 8));
-}
+using testing::blank_graphics_screen;
+using testing::put_pixel;
 
 TEST(SymbolScreen, PoolingKeepsThinLinesAndTheCommonestColour) {
   // 4x2 blocks of a 8x4 picture: a single lit pixel, a block of two colours
@@ -34,16 +26,16 @@ TEST(SymbolScreen, PoolingKeepsThinLinesAndTheCommonestColour) {
 TEST(SymbolScreen, ABlankScreenIsBlankCells) {
   SymbolScreen s;
   CellGrid g;
-  s.render(blank_graphics(6), &g);
+  s.render(blank_graphics_screen(6), &g);
   EXPECT_EQ(g.columns, 80);
   for (const ShownCell& c : g.cells) ASSERT_EQ(c, (ShownCell{U' ', 0, 0, false}));
 }
 
 TEST(SymbolScreen, LinesBecomeBrailleInTheirColour) {
-  VideoState v = blank_graphics(6);
-  v.colour_select = 0x3E;                                    // yellow foreground
-  for (int x = 0; x < 640; ++x) set_mode6_pixel(v, x, 100);  // text row 12
-  for (int y = 0; y < 200; ++y) set_mode6_pixel(v, 321, y);  // column 40
+  VideoState v = blank_graphics_screen(6);
+  v.colour_select = 0x3E;                                 // yellow foreground
+  for (int x = 0; x < 640; ++x) put_pixel(v, x, 100, 1);  // text row 12
+  for (int y = 0; y < 200; ++y) put_pixel(v, 321, y, 1);  // column 40
   SymbolScreen s;
   CellGrid g;
   s.render(v, &g);
@@ -63,11 +55,11 @@ TEST(SymbolScreen, LinesBecomeBrailleInTheirColour) {
 }
 
 TEST(SymbolScreen, TheProgramsTextIsWrittenAsText) {
-  VideoState v = blank_graphics(6);
+  VideoState v = blank_graphics_screen(6);
   v.notes[24 * 80 + 0] = {'P', 1};
   v.notes[24 * 80 + 1] = {0x82, 1};  // é
   v.notes[3 * 80 + 5] = {' ', 1};    // a blanked cell stays blank over any lines
-  for (int x = 0; x < 640; ++x) set_mode6_pixel(v, x, 26);
+  for (int x = 0; x < 640; ++x) put_pixel(v, x, 26, 1);
   SymbolScreen s;
   CellGrid g;
   s.render(v, &g);
@@ -78,7 +70,7 @@ TEST(SymbolScreen, TheProgramsTextIsWrittenAsText) {
 }
 
 TEST(SymbolScreen, FortyColumnTextTakesTwoCells) {
-  VideoState v = blank_graphics(4);
+  VideoState v = blank_graphics_screen(4);
   v.colour_select = 0x21;          // blue background, palette 1
   v.notes[0 * 80 + 2] = {'A', 2};  // pixel value 2: magenta in palette 1
   SymbolScreen s;
