@@ -2,50 +2,25 @@
 // own format, byte for byte, and the first key script makes its picture.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/binary_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class Examples : public ::testing::Test {
+class Examples : public movilex::testing::BinaryRun {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/movilex-examples-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    BinaryRun::SetUp();
     fs::copy(fs::path(MOVILEX_SOURCE_DIR) / "examples", dir_ / "examples");
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Runs a script from the folder that holds examples/, as a user would.
-  int play(const std::string& script) {
-    const std::string command = "cd " + dir_.string() + " && " MOVILEX_BINARY " --play " + script +
-                                " >stdout.txt 2>stderr.txt";
-    const int raw = std::system(command.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::string line(const std::string& text, int n) {
-    std::istringstream in(text);
-    std::string l;
-    for (int i = 0; i <= n && std::getline(in, l); ++i) {
-    }
-    return l;
-  }
-
-  fs::path dir_;
+  int play(const std::string& script) { return play_file(script); }
 };
 
 TEST_F(Examples, FitAndPlotScriptMakesThePicture) {

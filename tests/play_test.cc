@@ -2,56 +2,18 @@
 // a run ends.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/binary_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class PlayRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/movilex-play-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs movilex with the script; gives back the exit status.
-  int play(const std::string& script, const std::string& options = "") {
-    write("script.txt", script);
-    const std::string command = "cd " + dir_.string() +
-                                " && " MOVILEX_BINARY " --play script.txt " + options +
-                                " >stdout.txt 2>stderr.txt";
-    const int raw = std::system(command.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  }
-
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::string line(const std::string& text, int n) {
-    std::istringstream in(text);
-    std::string l;
-    for (int i = 0; i <= n && std::getline(in, l); ++i) {
-    }
-    return l;
-  }
-
-  fs::path dir_;
-};
+class PlayRun : public movilex::testing::BinaryRun {};
 
 TEST_F(PlayRun, ShotWritesFiveFilesOfMenuOne) {
   EXPECT_EQ(play("shot menu F10", "--clock \"1987-03-05 09:07:09\" --trace trace.txt"), 0);
