@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -146,33 +147,74 @@ TEST(WriteDataFile, AddingTwiceGivesTwoBlocksAndTheReaderTakesOne) {
   EXPECT_EQ(x[3], -1.0);
 }
 
-TEST(WriteDataFile, ErasingKeepsThePermissionsOfTheOldFile) {
+TEST(WriteDataFile, ErasingKeepsTheModeOwnerAndLinksOfTheOldFile) {
   Session s;
-  s.write_file("KEEP.DAT", "old");
-  ::chmod((s.folder() / "KEEP.DAT").c_str(), 0600);
-  write_three(s, "KEEP.DAT", "e");
+  const std::filesystem::path real = s.folder() / "real";
+  std::filesystem::create_directory(real);
+  std::ofstream(real / "KEEP.DAT") << "old";
+  ::chmod((real / "KEEP.DAT").c_str(), 0640);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown((real / "KEEP.DAT").c_str(), 1234, 5678), 0);
+  }
+  std::filesystem::create_symlink("real/KEEP.DAT", s.folder() / "LINK.DAT");
+
+  EXPECT_TRUE(write_three(s, "link.dat", "e"));
+  EXPECT_EQ(s.take_error_tones(), 1);
+  EXPECT_TRUE(std::filesystem::is_symlink(s.folder() / "LINK.DAT"));
+  EXPECT_EQ(s.read_file("real/KEEP.DAT"), BLOCK3);
   struct stat st {};
-  ASSERT_EQ(::stat((s.folder() / "KEEP.DAT").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(s.read_file("KEEP.DAT"), BLOCK3);
+  ASSERT_EQ(::stat((real / "KEEP.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 5678u);
+  }
+  EXPECT_EQ(folder_names(s), (std::vector<std::string>{"LINK.DAT", "real"}));
+
+  // A file with another name is written in place, so that both names see
+  // the new contents.
+  std::filesystem::create_hard_link(real / "KEEP.DAT", s.folder() / "OTHER.DAT");
+  const double x[] = {7.0};
+  const double y[] = {8.0};
+  s.type(script_for("OTHER.DAT") + " e");
+  EXPECT_TRUE(s.run([&] { write_data_file(x, y, 1); }));
+  EXPECT_EQ(s.read_file("real/KEEP.DAT"), "1 \r\n7.000000 8.000000E0\r\n");
+  EXPECT_EQ(s.read_file("OTHER.DAT"), "1 \r\n7.000000 8.000000E0\r\n");
+  EXPECT_EQ(std::filesystem::hard_link_count(s.folder() / "OTHER.DAT"), 2u);
 }
 
-// What every refusal shows: the name on row 14 in the reader's words, one
-// tone, and nothing of "Writing........".
-void expect_refusal(Session& s, const std::string& name) {
-  const std::string text = "I Cant open  " + name;
-  EXPECT_EQ(s.text_at(14, 16, int(text.size()) + 3), text + "   ") << name;
-  EXPECT_EQ(s.attr_at(14, 16), 0x0C);
-  EXPECT_EQ(s.take_error_tones(), 1) << name;
-  for (int row = 15; row < 25; ++row) EXPECT_EQ(s.row_text(row), std::string(80, ' ')) << row;
+// Types `name` and `keys` for a write of the three pairs that is to fail:
+// the failure stays on the screen, the name on row 14 in the reader's words
+// with one tone, until a key is pressed; no tone of a finished write
+// follows.
+void refuse_three(Session& s, const std::string& name, const std::string& keys = "") {
+  s.type(script_for(name));
+  if (!keys.empty()) s.type(keys);
+  bool waited = false;
+  s.check([&] {
+    waited = true;
+    const std::string text = "I Cant open  " + name;
+    EXPECT_EQ(s.text_at(14, 16, int(text.size()) + 3), text + "   ") << name;
+    EXPECT_EQ(s.attr_at(14, 16), 0x0C);
+    EXPECT_EQ(s.row_text(15), std::string(80, ' '));
+    EXPECT_EQ(s.row_text(16),
+              std::string(16, ' ') + "Press any key to continue " + std::string(38, ' '));
+    EXPECT_EQ(s.attr_at(16, 16), 0x0C);
+    for (int row = 17; row < 25; ++row) EXPECT_EQ(s.row_text(row), std::string(80, ' ')) << row;
+    EXPECT_EQ(s.take_error_tones(), 1) << name;
+  });
+  s.type("F1");  // a key without a character is one key here too
+  EXPECT_TRUE(write_three(s, ""));
+  EXPECT_TRUE(waited) << name << ": the failure was not kept on the screen";
+  EXPECT_EQ(s.take_error_tones(), 0) << name;
+  EXPECT_FALSE(s.machine().console.scan_pending);
 }
 
 TEST(WriteDataFile, ShortNamesThatNameNothingAreRefused) {
   for (const std::string name : {"", "x"}) {
     Session s;
-    s.type(script_for(name));
-    EXPECT_TRUE(write_three(s, ""));
-    expect_refusal(s, name);
+    refuse_three(s, name);
     EXPECT_EQ(s.text_at(12, 16, 9), "         ");
     EXPECT_TRUE(folder_names(s).empty());
   }
@@ -180,42 +222,51 @@ TEST(WriteDataFile, ShortNamesThatNameNothingAreRefused) {
 
 TEST(WriteDataFile, AFileThatCannotBeMadeIsRefused) {
   Session s;
-  EXPECT_TRUE(write_three(s, "NOFOLDER\\DATA.DAT"));
+  refuse_three(s, "NOFOLDER\\DATA.DAT");
   EXPECT_EQ(s.text_at(12, 16, 26), "Creating NOFOLDER\\DATA.DAT");
-  expect_refusal(s, "NOFOLDER\\DATA.DAT");
   EXPECT_TRUE(folder_names(s).empty());
 }
 
-TEST(WriteDataFile, AFailedWriteIsReportedAndLeavesTheOldFileWhole) {
+TEST(WriteDataFile, AFailedWriteIsReportedAndLeavesTheFileAsItWas) {
   struct Case {
-    const char* key;
+    const char* key;  // to the question; none for a new file
     uint64_t space;
-    std::string result;  // of DATA.DAT
+    bool old_file;
   };
   const Case cases[] = {
-      {"e", 10, "old\r\n"},              // the new version never takes the old one's place
-      {"e", 71, "old\r\n"},              // one byte short
-      {"a", 10, "old\r\n3 \r\n1.0000"},  // what fitted stays, as on a full disk
+      {"e", 10, true},       // the new version never takes the old one's place
+      {"e", 71, true},       // one byte short
+      {"a", 10, true},       // cut back to what it was
+      {"a", 0, true},        //
+      {nullptr, 10, false},  // what was made is removed
+      {nullptr, 0, false},
   };
   for (const Case& c : cases) {
     Session s;
-    s.write_file("DATA.DAT", "old\r\n");
-    s.machine().files.space_left = c.space;
-    EXPECT_TRUE(write_three(s, "DATA.DAT", c.key));
-    EXPECT_EQ(s.read_file("DATA.DAT"), c.result);
-    EXPECT_EQ(folder_names(s), std::vector<std::string>{"DATA.DAT"});
-    expect_refusal(s, "DATA.DAT");
+    if (c.old_file) s.write_file("DATA.DAT", "old\r\n");
+    s.machine().files.faults.space_left = c.space;
+    refuse_three(s, "DATA.DAT", c.key ? c.key : "");
+    if (c.old_file) {
+      EXPECT_EQ(s.read_file("DATA.DAT"), "old\r\n") << c.key << c.space;
+      EXPECT_EQ(folder_names(s), std::vector<std::string>{"DATA.DAT"});
+    } else {
+      EXPECT_TRUE(folder_names(s).empty()) << c.space;
+    }
   }
 }
 
-TEST(WriteDataFile, ADeviceThatIsAlwaysFullIsReported) {
-  for (const char* key : {"a", "e"}) {
-    Session s;
-    std::filesystem::create_symlink("/dev/full", s.folder() / "FULL.DAT");
-    EXPECT_TRUE(write_three(s, "FULL.DAT", key));
-    expect_refusal(s, "FULL.DAT");
-    EXPECT_TRUE(std::filesystem::is_symlink(s.folder() / "FULL.DAT")) << key;
-  }
+// A terminal, a pipe or a device of the host is no file to read or write;
+// the name stays what it was.
+TEST(WriteDataFile, HostDevicesAreRefused) {
+  Session s;
+  std::filesystem::create_symlink("/dev/full", s.folder() / "FULL.DAT");
+  ASSERT_EQ(::mkfifo((s.folder() / "PIPE.DAT").c_str(), 0600), 0);
+  refuse_three(s, "FULL.DAT");
+  EXPECT_EQ(s.text_at(12, 16, 17), "Creating FULL.DAT");
+  EXPECT_TRUE(std::filesystem::is_symlink(s.folder() / "FULL.DAT"));
+  refuse_three(s, "pipe.dat");
+  EXPECT_TRUE(std::filesystem::is_fifo(s.folder() / "PIPE.DAT"));
+  refuse_three(s, "/dev/null");
 }
 
 TEST(WriteDataFile, DevicesOpenLikeExistingFiles) {
@@ -239,26 +290,55 @@ TEST(WriteDataFile, DevicesOpenLikeExistingFiles) {
   }
 }
 
-TEST(WriteDataFile, ThePrinterNeedsASpooler) {
+// Runs with PATH set to `dirs`.
+class SearchPath {
+ public:
+  explicit SearchPath(const std::string& dirs) {
+    const char* old = std::getenv("PATH");
+    if (old) old_ = old;
+    setenv("PATH", dirs.c_str(), 1);
+  }
+  ~SearchPath() { setenv("PATH", old_.c_str(), 1); }
+
+ private:
+  std::string old_;
+};
+
+TEST(WriteDataFile, ThePrinterAlwaysOpens) {
   Session s;
-  const char* old = std::getenv("PATH");
-  const std::string saved = old ? old : "";
   const std::filesystem::path spool = s.folder() / "spool";
   std::filesystem::create_directory(spool);
-
-  setenv("PATH", spool.c_str(), 1);
-  EXPECT_TRUE(write_three(s, "PRN"));
-  EXPECT_EQ(s.text_at(12, 16, 12), "Creating PRN");
-  expect_refusal(s, "PRN");
-
+  {
+    // No print command: each job is added to the device's capture file.
+    SearchPath path(spool.string());
+    for (const char* key : {"e", "a"}) {
+      s.type(script_for("PRN"));
+      s.check([&] {
+        EXPECT_EQ(s.text_at(12, 16, 57),
+                  "File PRN  exists, 'e' to erase or 'a' to add to it:      ");
+      });
+      EXPECT_TRUE(write_three(s, "", key));
+      EXPECT_EQ(s.text_at(14, 16, 15), "Writing........");
+      EXPECT_EQ(s.take_error_tones(), 1);
+    }
+    EXPECT_EQ(s.read_file("PRN.TXT"), BLOCK3 + BLOCK3);
+  }
   const std::filesystem::path printed = s.folder() / "printed";
   std::ofstream(spool / "lpr") << "#!/bin/sh\n/bin/cat >'" << printed.string() << "'\n";
   ::chmod((spool / "lpr").c_str(), 0755);
-  EXPECT_TRUE(write_three(s, "lpt1", "e"));
-  setenv("PATH", saved.c_str(), 1);
+  {
+    SearchPath path(spool.string());
+    EXPECT_TRUE(write_three(s, "lpt1", "e"));
+    EXPECT_EQ(s.take_error_tones(), 1);
+  }
+  reap_print_jobs(s.machine().files.printers, true);
   std::ifstream in(printed, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), BLOCK3);
-  EXPECT_EQ(s.take_error_tones(), 1);
+  EXPECT_FALSE(s.file_exists("LPT1.TXT"));
+
+  // A print command that cannot be started is a failed write.
+  s.machine().files.printers.routes["LPT2"].command = {(spool / "missing").string()};
+  refuse_three(s, "LPT2", "e");
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ uint64_t bytes_free(const Machine& m, const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::space_info space = std::filesystem::space(folder, ec);
   uint64_t available = ec ? 0 : uint64_t(space.available);
-  if (m.files.space_left) available = std::min(available, *m.files.space_left);
+  if (m.files.faults.space_left) available = std::min(available, *m.files.faults.space_left);
   return available;
 }
 

@@ -58,7 +58,7 @@ TEST(CommandInterpreter, BytesFreeFollowTheDisk) {
   Session s;
   Machine& m = s.machine();
   s.write_file("ONE.DAT", "1");
-  m.files.space_left = 12345;
+  m.files.faults.space_left = 12345;
   video_set_cursor(m, 0, 0, 0);
   command_interpreter_run(m, "/c dir a: /W");
   EXPECT_EQ(s.text_at(5, 0, 38), "        1 File(s)     12345 bytes free");

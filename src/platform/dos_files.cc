@@ -1,10 +1,7 @@
 #include "platform/dos_files.h"
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,8 +13,7 @@
 #include "platform/ascii_case.h"
 #include "platform/dos_console.h"
 #include "platform/machine.h"
-
-extern char** environ;
+#include "platform/printer.h"
 
 namespace movilex {
 
@@ -31,7 +27,7 @@ NameKind device_of(const std::string& name) {
   bare = ascii_upper(bare);
   if (bare == "CON") return NameKind::CON;
   if (bare == "NUL") return NameKind::NUL;
-  if (bare == "PRN" || bare == "LPT1" || bare == "LPT2" || bare == "LPT3") return NameKind::PRINTER;
+  if (!printer_device_name(bare).empty()) return NameKind::PRINTER;
   return NameKind::FILE;
 }
 
@@ -60,6 +56,7 @@ std::optional<std::filesystem::path> match_without_case(const std::filesystem::p
 struct Resolved {
   NameKind kind = NameKind::FILE;
   std::filesystem::path path;  // files
+  std::string device;          // printers: PRN, LPT1...
   uint8_t drive = 0;           // 0 = A
   uint16_t error = 0;
 };
@@ -67,6 +64,7 @@ struct Resolved {
 Resolved resolve(const Machine& m, const std::string& name) {
   Resolved r;
   r.kind = device_of(name);
+  if (r.kind == NameKind::PRINTER) r.device = printer_device_name(name);
   if (r.kind != NameKind::FILE) return r;
   if (name.empty()) {
     r.error = DOS_ERROR_FILE_NOT_FOUND;
@@ -131,81 +129,25 @@ uint16_t error_of_errno(int e, const std::filesystem::path& path) {
   }
 }
 
-// The print spooler is the system's `lpr`, found on the search path.
-bool spooler_available() {
-  const char* path = std::getenv("PATH");
-  std::string_view dirs = path ? path : "/usr/bin:/bin";
-  for (;;) {
-    std::size_t end = dirs.find(':');
-    std::string_view dir = dirs.substr(0, end);
-    std::string candidate = dir.empty() ? std::string("./lpr") : std::string(dir) + "/lpr";
-    struct stat st {};
-    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        ::access(candidate.c_str(), X_OK) == 0)
-      return true;
-    if (end == std::string_view::npos) return false;
-    dirs.remove_prefix(end + 1);
-  }
-}
-
 }  // namespace
 
 struct OpenFile {
   NameKind kind = NameKind::FILE;
   DosAccess access = DosAccess::READ;
   uint8_t drive = 0;
-  bool host_special = false;
-  int fd = -1;
-  // A printer's job: the spooler is started by the first write, so that a
-  // device only tested for existence prints nothing.
-  pid_t spooler = -1;
-  bool spooler_failed = false;
+  int fd = -1;  // a file opened as it is
+  // A file created or added to: its writes take effect at the close.
+  std::unique_ptr<FileTransaction> writing;
+  // A printer's job, handed over at the close, so that a device only tested
+  // for existence prints nothing.
+  std::string device;
+  std::string job;
 
   OpenFile() = default;
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
-  ~OpenFile() { finish(); }
-
-  // Closes the file or ends the printer's job; false when the job failed.
-  bool finish() {
-    bool ok = true;
-    if (fd >= 0) {
-      ok = ::close(fd) == 0 || errno == EINTR;
-      fd = -1;
-    }
-    if (spooler > 0) {
-      int status = 0;
-      pid_t got;
-      do {
-        got = ::waitpid(spooler, &status, 0);
-      } while (got < 0 && errno == EINTR);
-      ok = ok && got == spooler && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-      spooler = -1;
-    }
-    return ok && !spooler_failed;
-  }
-
-  bool start_spooler() {
-    int pair[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char program[] = "lpr";
-    char* argv[] = {program, nullptr};
-    pid_t pid = -1;
-    int rc = ::posix_spawnp(&pid, "lpr", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pair[1]);
-    if (rc != 0) {
-      ::close(pair[0]);
-      return false;
-    }
-    fd = pair[0];
-    spooler = pid;
-    return true;
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
   }
 };
 
@@ -234,35 +176,6 @@ DosHandleResult give_handle(Machine& m, std::unique_ptr<OpenFile> file) {
   return {uint16_t(DOS_FIRST_FILE_HANDLE + slot), 0};
 }
 
-DosHandleResult open_resolved(Machine& m, const Resolved& r, DosAccess access, int flags) {
-  if (r.error) return {0, r.error};
-  auto file = std::make_unique<OpenFile>();
-  file->kind = r.kind;
-  file->access = access;
-  file->drive = r.drive;
-  if (r.kind == NameKind::PRINTER) {
-    if (!spooler_available()) return {0, DOS_ERROR_NOT_READY};
-    return give_handle(m, std::move(file));
-  }
-  if (r.kind != NameKind::FILE) return give_handle(m, std::move(file));
-
-  // Opened without waiting, so that a pipe without a partner cannot hang the
-  // machine; the file is then used in the ordinary blocking way.
-  int fd = ::open(r.path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) return {0, error_of_errno(errno, r.path)};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return {0, DOS_ERROR_ACCESS_DENIED};
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  struct stat link {};
-  file->host_special =
-      !S_ISREG(st.st_mode) || (::lstat(r.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode));
-  file->fd = fd;
-  return give_handle(m, std::move(file));
-}
-
 int flags_of(DosAccess access) {
   switch (access) {
     case DosAccess::READ: return O_RDONLY;
@@ -270,6 +183,61 @@ int flags_of(DosAccess access) {
     case DosAccess::READ_WRITE: return O_RDWR;
   }
   return O_RDONLY;
+}
+
+std::unique_ptr<OpenFile> new_open_file(const Resolved& r, DosAccess access) {
+  auto file = std::make_unique<OpenFile>();
+  file->kind = r.kind;
+  file->access = access;
+  file->drive = r.drive;
+  return file;
+}
+
+// 3Dh: the file as it is. Only a regular file is a file here: a pipe would
+// hang the machine, and a terminal or another device of the host would hand
+// it keys or endless bytes as the file's contents.
+DosHandleResult open_existing(Machine& m, const Resolved& r, DosAccess access) {
+  if (r.error) return {0, r.error};
+  auto file = new_open_file(r, access);
+  if (r.kind != NameKind::FILE) return give_handle(m, std::move(file));
+  // Opened without waiting, so that a pipe without a partner cannot hang the
+  // machine before it is refused.
+  const int fd = ::open(r.path.c_str(), flags_of(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return {0, error_of_errno(errno, r.path)};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return {0, DOS_ERROR_ACCESS_DENIED};
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  file->fd = fd;
+  return give_handle(m, std::move(file));
+}
+
+DosHandleResult open_for_writing(Machine& m, const Resolved& r, DosAccess access,
+                                 FileTransaction::Mode mode) {
+  if (r.error) return {0, r.error};
+  auto file = new_open_file(r, access);
+  file->device = r.device;
+  if (r.kind != NameKind::FILE) return give_handle(m, std::move(file));
+  int error = 0;
+  file->writing = FileTransaction::begin(r.path, mode, &m.files.faults, &error);
+  if (!file->writing) return {0, error_of_errno(error, r.path)};
+  return give_handle(m, std::move(file));
+}
+
+// Where a printer's jobs go when the user chose nothing: the host's print
+// command, or the device's capture file in the current folder.
+PrinterRoute route_of(const Machine& m, const std::string& device) {
+  auto it = m.files.printers.routes.find(device);
+  if (it != m.files.printers.routes.end()) return it->second;
+  PrinterRoute route;
+  if (host_has_print_command()) {
+    route.command = {"lpr"};
+  } else {
+    route.capture = resolve(m, device + ".TXT").path;
+  }
+  return route;
 }
 
 }  // namespace
@@ -284,15 +252,16 @@ std::optional<std::filesystem::path> dos_drive_folder(const Machine& m, char dri
 
 DosHandleResult dos_open(Machine& m, const std::string& name, DosAccess access) {
   if (uint8_t(access) > uint8_t(DosAccess::READ_WRITE)) return {0, DOS_ERROR_INVALID_ACCESS};
-  return open_resolved(m, resolve(m, name), access, flags_of(access));
+  return open_existing(m, resolve(m, name), access);
 }
 
 DosHandleResult dos_create(Machine& m, const std::string& name) {
-  return open_resolved(m, resolve(m, name), DosAccess::READ_WRITE, O_RDWR | O_CREAT | O_TRUNC);
+  return open_for_writing(m, resolve(m, name), DosAccess::READ_WRITE,
+                          FileTransaction::Mode::CREATE);
 }
 
 DosHandleResult dos_open_append(Machine& m, const std::string& name) {
-  return open_resolved(m, resolve(m, name), DosAccess::WRITE, O_WRONLY | O_CREAT | O_APPEND);
+  return open_for_writing(m, resolve(m, name), DosAccess::WRITE, FileTransaction::Mode::APPEND);
 }
 
 DosHandleResult dos_create_unique(Machine& m, const std::string& folder, std::string& created) {
@@ -313,7 +282,8 @@ DosHandleResult dos_create_unique(Machine& m, const std::string& folder, std::st
     Resolved r = place;
     r.path = dir / generated;
     if (entry_exists(r.path)) continue;
-    DosHandleResult result = open_resolved(m, r, DosAccess::READ_WRITE, O_RDWR | O_CREAT | O_EXCL);
+    DosHandleResult result =
+        open_for_writing(m, r, DosAccess::READ_WRITE, FileTransaction::Mode::NEW);
     if (result.error == DOS_ERROR_ACCESS_DENIED && entry_exists(r.path)) continue;  // lost a race
     if (result.error == 0) created = prefix + generated;
     return result;
@@ -326,9 +296,10 @@ DosTransfer dos_read(Machine& m, uint16_t handle, uint8_t* buffer, uint16_t coun
   if (!f) return {0, DOS_ERROR_INVALID_HANDLE};
   if (f->access == DosAccess::WRITE) return {0, DOS_ERROR_ACCESS_DENIED};
   if (f->kind != NameKind::FILE) return {0, 0};
+  const int fd = f->writing ? f->writing->read_descriptor() : f->fd;
   std::size_t done = 0;
   while (done < count) {
-    ssize_t n = ::read(f->fd, buffer + done, count - done);
+    ssize_t n = ::read(fd, buffer + done, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return {uint16_t(done), DOS_ERROR_READ_FAULT};
     if (n == 0) break;
@@ -336,6 +307,30 @@ DosTransfer dos_read(Machine& m, uint16_t handle, uint8_t* buffer, uint16_t coun
   }
   return {uint16_t(done), 0};
 }
+
+namespace {
+
+// A file opened as it is takes the bytes in place, what fits of them on a
+// full disk.
+DosTransfer write_in_place(Machine& m, int fd, const uint8_t* buffer, uint16_t count) {
+  HostFaults& faults = m.files.faults;
+  std::size_t wanted = count;
+  if (faults.space_left) wanted = std::size_t(std::min<uint64_t>(wanted, *faults.space_left));
+  std::size_t done = 0;
+  while (done < wanted) {
+    ssize_t n = ::write(fd, buffer + done, wanted - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) break;
+      return {uint16_t(done), DOS_ERROR_WRITE_FAULT};
+    }
+    done += std::size_t(n);
+  }
+  if (faults.space_left) *faults.space_left -= done;
+  return {uint16_t(done), 0};
+}
+
+}  // namespace
 
 DosTransfer dos_write(Machine& m, uint16_t handle, const uint8_t* buffer, uint16_t count) {
   OpenFile* f = file_of(m, handle);
@@ -346,56 +341,49 @@ DosTransfer dos_write(Machine& m, uint16_t handle, const uint8_t* buffer, uint16
     case NameKind::CON:
       for (uint16_t i = 0; i < count; ++i) dos_write_char(m, buffer[i]);
       return {count, 0};
-    case NameKind::PRINTER: {
-      if (f->spooler_failed) return {0, DOS_ERROR_WRITE_FAULT};
-      if (f->spooler < 0 && !f->start_spooler()) {
-        f->spooler_failed = true;
-        return {0, DOS_ERROR_WRITE_FAULT};
-      }
-      std::size_t done = 0;
-      while (done < count) {
-        ssize_t n = ::send(f->fd, buffer + done, count - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-          f->spooler_failed = true;
-          return {uint16_t(done), DOS_ERROR_WRITE_FAULT};
-        }
-        done += std::size_t(n);
-      }
+    case NameKind::PRINTER:
+      f->job.append(reinterpret_cast<const char*>(buffer), count);
       return {count, 0};
-    }
     case NameKind::FILE: break;
   }
-  std::size_t wanted = count;
-  if (m.files.space_left) wanted = std::min<uint64_t>(wanted, *m.files.space_left);
-  std::size_t done = 0;
-  while (done < wanted) {
-    ssize_t n = ::write(f->fd, buffer + done, wanted - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) break;  // the disk is full
-      return {uint16_t(done), errno == EBADF ? DOS_ERROR_ACCESS_DENIED : DOS_ERROR_WRITE_FAULT};
-    }
-    done += std::size_t(n);
-  }
-  if (m.files.space_left) *m.files.space_left -= done;
-  return {uint16_t(done), 0};
+  if (!f->writing) return write_in_place(m, f->fd, buffer, count);
+  int error = 0;
+  const long n = f->writing->write(buffer, count, &error);
+  if (n < 0) return {0, DOS_ERROR_WRITE_FAULT};
+  return {uint16_t(n), 0};
 }
 
 uint16_t dos_commit(Machine& m, uint16_t handle) {
   OpenFile* f = file_of(m, handle);
   if (!f) return DOS_ERROR_INVALID_HANDLE;
   if (f->kind != NameKind::FILE) return 0;
-  if (::fsync(f->fd) != 0 && errno != EINVAL && errno != EROFS) return DOS_ERROR_WRITE_FAULT;
+  const int fd = f->writing ? f->writing->read_descriptor() : f->fd;
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return DOS_ERROR_WRITE_FAULT;
   return 0;
 }
 
 uint16_t dos_close(Machine& m, uint16_t handle) {
   OpenFile* f = file_of(m, handle);
   if (!f) return DOS_ERROR_INVALID_HANDLE;
-  bool ok = f->finish();
+  int error = 0;
+  if (f->writing) {
+    error = f->writing->commit();
+  } else if (f->kind == NameKind::PRINTER && !f->job.empty()) {
+    error = print_job(m.files.printers, route_of(m, f->device), f->device, f->job, &m.files.faults);
+  } else if (f->fd >= 0) {
+    if (::close(f->fd) != 0 && errno != EINTR) error = errno;
+    f->fd = -1;
+  }
   m.files.handles[handle - DOS_FIRST_FILE_HANDLE].reset();
-  return ok ? 0 : DOS_ERROR_WRITE_FAULT;
+  return error ? DOS_ERROR_WRITE_FAULT : 0;
+}
+
+uint16_t dos_abandon(Machine& m, uint16_t handle) {
+  OpenFile* f = file_of(m, handle);
+  if (!f) return DOS_ERROR_INVALID_HANDLE;
+  if (f->writing) f->writing->abandon();
+  m.files.handles[handle - DOS_FIRST_FILE_HANDLE].reset();
+  return 0;
 }
 
 DosInfoResult dos_device_info(Machine& m, uint16_t handle) {
@@ -407,7 +395,7 @@ DosInfoResult dos_device_info(Machine& m, uint16_t handle) {
     case NameKind::PRINTER: return {DOS_INFO_DEVICE, 0};
     case NameKind::FILE: break;
   }
-  return {uint16_t((f->drive & 0x3F) | (f->host_special ? DOS_INFO_HOST_SPECIAL : 0)), 0};
+  return {uint16_t(f->drive & 0x3F), 0};
 }
 
 uint16_t dos_delete(Machine& m, const std::string& name) {

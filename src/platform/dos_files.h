@@ -4,7 +4,8 @@
 // relative to the current folder; a drive letter and colon maps to that
 // drive's folder; a name that does not exist exactly is matched without
 // regard to case in its folder. CON, NUL, PRN and LPT1 to LPT3 (any case,
-// with or without a colon) are devices.
+// with or without a colon) are devices; a printer always opens (see
+// platform/printer.h for where its output goes).
 //
 // Both '\' and '/' separate folders, as DOS allows. A drive's folder stands
 // for its root: after a drive letter a leading separator leads there, and
@@ -13,6 +14,11 @@
 //
 // Failures come back as DOS error numbers. A write that runs out of disk
 // space is not an error in DOS: it writes what fits and says how much.
+//
+// Unlike the PC's DOS, a file created or added to changes only when it is
+// closed, all at once, and not at all when it is abandoned or when the close
+// fails (see platform/file_transaction.h); and only a regular file of the
+// host is a file, never a folder, a pipe, a terminal or another device.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +27,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/file_transaction.h"
+#include "platform/printer.h"
 
 namespace movilex {
 
@@ -35,7 +44,6 @@ constexpr uint16_t DOS_ERROR_INVALID_HANDLE = 6;
 constexpr uint16_t DOS_ERROR_INVALID_ACCESS = 12;
 constexpr uint16_t DOS_ERROR_INVALID_DRIVE = 15;
 constexpr uint16_t DOS_ERROR_NOT_SAME_DEVICE = 17;
-constexpr uint16_t DOS_ERROR_NOT_READY = 21;  // the printer: no spooler to take the job
 constexpr uint16_t DOS_ERROR_WRITE_FAULT = 29;
 constexpr uint16_t DOS_ERROR_READ_FAULT = 30;
 
@@ -50,10 +58,10 @@ struct DosFilesState {
   std::filesystem::path current_folder;            // empty: the process's own
   std::map<char, std::filesystem::path> drives;    // 'A', 'B', 'C'; unset: the current folder
   std::vector<std::unique_ptr<OpenFile>> handles;  // open files and devices
-  // When set, the disk space that writes to files may still take: a write
-  // beyond it writes what fits, as on a full disk. For tests of the failure
-  // paths; unset, the real disk decides.
-  std::optional<uint64_t> space_left;
+  // For tests of the failure paths: a disk that fills, and faults of the
+  // host's calls. Unset, the real disk decides.
+  HostFaults faults;
+  PrinterState printers;
   DosFilesState();
   DosFilesState(DosFilesState&&) noexcept;
   DosFilesState& operator=(DosFilesState&&) noexcept;
@@ -74,8 +82,8 @@ struct DosTransfer {
 
 // 3Dh: an existing file or a device. A folder is refused (access denied).
 DosHandleResult dos_open(Machine& m, const std::string& name, DosAccess access);
-// 3Ch: a new empty file, or an existing one cut to length 0; a device opens
-// as it is.
+// 3Ch: a new empty file, or an existing one cut to length 0 (the old
+// contents stay until the close); a device opens as it is.
 DosHandleResult dos_create(Machine& m, const std::string& name);
 // The C library's append mode in one call: open for writing at the end (3Dh,
 // then 42h to the end), creating the file when it does not exist.
@@ -89,23 +97,25 @@ DosHandleResult dos_create_unique(Machine& m, const std::string& folder, std::st
 // NUL or a printer gives the end at once.
 DosTransfer dos_read(Machine& m, uint16_t handle, uint8_t* buffer, uint16_t count);
 // 40h: CON shows the bytes at the cursor, NUL takes them without a trace, a
-// printer hands them to the print spooler.
+// printer keeps them for its job.
 DosTransfer dos_write(Machine& m, uint16_t handle, const uint8_t* buffer, uint16_t count);
 // 68h: the file's data are on the disk when this returns 0.
 uint16_t dos_commit(Machine& m, uint16_t handle);
-// 3Eh. For a printer this ends the job and waits for the spooler to take it;
-// a spooler that refused the job is reported as a write fault.
+// 3Eh. A file's writes take effect and are flushed to the disk; when that
+// fails, the file is as it was at the open and the close reports a write
+// fault. For a printer this hands the job over; a capture file that cannot
+// take it, or a print command that cannot be started, is a write fault.
 uint16_t dos_close(Machine& m, uint16_t handle);
+// Ours: closes a handle and drops what was written through it. A file made
+// by the open is removed, a file added to is cut back to its old length, a
+// file created anew keeps its old contents, a printer's job is not printed.
+uint16_t dos_abandon(Machine& m, uint16_t handle);
 
 // 44h, subfunction 00h: the device information word of a handle.
 constexpr uint16_t DOS_INFO_CONSOLE_IN = 0x01;
 constexpr uint16_t DOS_INFO_CONSOLE_OUT = 0x02;
 constexpr uint16_t DOS_INFO_NUL = 0x04;
 constexpr uint16_t DOS_INFO_DEVICE = 0x80;  // clear: a file, bits 0-5 its drive (0 = A)
-// Ours, for files: the name is no plain file of its folder but a link, a pipe
-// or a device of the host. Such a name must be written in place: a new file
-// put in its place would change what the name stands for.
-constexpr uint16_t DOS_INFO_HOST_SPECIAL = 0x4000;
 struct DosInfoResult {
   uint16_t info = 0;
   uint16_t error = 0;

@@ -1,9 +1,12 @@
 #include "platform/dos_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -175,7 +178,7 @@ TEST(DosFiles, AProcessHasTwentyHandles) {
 TEST(DosFiles, AFullDiskTakesWhatFits) {
   Session s;
   Machine& m = s.machine();
-  m.files.space_left = 4;
+  m.files.faults.space_left = 4;
   DosHandleResult w = dos_create(m, "SMALL.DAT");
   ASSERT_EQ(w.error, 0);
   DosTransfer t = write_text(m, w.handle, "0123456789");
@@ -184,17 +187,53 @@ TEST(DosFiles, AFullDiskTakesWhatFits) {
   EXPECT_EQ(write_text(m, w.handle, "x").count, 0);
   dos_close(m, w.handle);
   EXPECT_EQ(s.read_file("SMALL.DAT"), "0123");
+}
 
-  // The same from a real device that is always full.
-  m.files.space_left.reset();
+TEST(DosFiles, AbandoningLeavesEveryFileAsItWas) {
+  Session s;
+  Machine& m = s.machine();
+  s.write_file("OLD.DAT", "old");
+  s.write_file("MORE.DAT", "old");
+  const DosHandleResult handles[] = {dos_create(m, "NEW.DAT"), dos_create(m, "OLD.DAT"),
+                                     dos_open_append(m, "MORE.DAT"), dos_create(m, "PRN")};
+  for (const DosHandleResult& h : handles) {
+    ASSERT_EQ(h.error, 0);
+    EXPECT_EQ(write_text(m, h.handle, "new contents").count, 12);
+  }
+  // Until the close, the old contents stand.
+  EXPECT_EQ(s.read_file("OLD.DAT"), "old");
+  for (const DosHandleResult& h : handles) EXPECT_EQ(dos_abandon(m, h.handle), 0);
+  EXPECT_EQ(s.read_file("OLD.DAT"), "old");
+  EXPECT_EQ(s.read_file("MORE.DAT"), "old");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(s.folder()))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"MORE.DAT", "OLD.DAT"}));
+  EXPECT_EQ(dos_abandon(m, handles[0].handle), DOS_ERROR_INVALID_HANDLE);
+}
+
+// A terminal would hand the machine keys as the file's bytes, a pipe would
+// hang it and a device such as /dev/zero never ends: only regular files of
+// the host are files, whatever the name or link they are reached by.
+TEST(DosFiles, NothingButRegularFilesOfTheHostOpen) {
+  Session s;
+  Machine& m = s.machine();
+  ASSERT_EQ(::mkfifo((s.folder() / "PIPE.DAT").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", s.folder() / "ZERO.DAT");
   std::filesystem::create_symlink("/dev/full", s.folder() / "FULL.DAT");
-  DosHandleResult f = dos_open_append(m, "FULL.DAT");
-  ASSERT_EQ(f.error, 0);
-  EXPECT_NE(dos_device_info(m, f.handle).info & DOS_INFO_HOST_SPECIAL, 0);
-  t = write_text(m, f.handle, "data");
-  EXPECT_EQ(t.error, 0);
-  EXPECT_EQ(t.count, 0);
-  dos_close(m, f.handle);
+  std::filesystem::create_directory(s.folder() / "SUB");
+  std::vector<std::string> names = {"PIPE.DAT", "ZERO.DAT", "FULL.DAT", "/dev/null", "SUB"};
+  if (::access("/dev/tty", F_OK) == 0) names.push_back("/dev/tty");
+  for (const std::string& name : names) {
+    EXPECT_EQ(dos_open(m, name, DosAccess::READ).error, DOS_ERROR_ACCESS_DENIED) << name;
+    EXPECT_NE(dos_create(m, name).error, 0) << name;
+    EXPECT_NE(dos_open_append(m, name).error, 0) << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(s.folder() / "PIPE.DAT"));
+  EXPECT_TRUE(std::filesystem::is_symlink(s.folder() / "ZERO.DAT"));
+  EXPECT_TRUE(m.files.handles.empty() || std::all_of(m.files.handles.begin(), m.files.handles.end(),
+                                                     [](const auto& h) { return h == nullptr; }));
 }
 
 TEST(DosFiles, DeviceNamesInAnyCaseWithOrWithoutColon) {
@@ -251,42 +290,114 @@ TEST(DosFiles, ConShowsTheBytesAtTheCursorAndNulSwallowsThem) {
   EXPECT_TRUE(std::filesystem::is_empty(s.folder()));
 }
 
-TEST(DosFiles, PrinterGoesToTheSpoolerOnlyWhenThereIsOne) {
+// Prints `text` on `device` as the writer does: created, written, closed.
+uint16_t print(Machine& m, const std::string& device, std::string_view text) {
+  DosHandleResult job = dos_create(m, device);
+  EXPECT_EQ(job.error, 0) << device;
+  EXPECT_EQ(write_text(m, job.handle, text).count, text.size());
+  return dos_close(m, job.handle);
+}
+
+TEST(DosFiles, WithoutAPrintCommandThePrinterIsCapturedInTheCurrentFolder) {
   Session s;
   Machine& m = s.machine();
-  {
-    SearchPath path((s.folder() / "empty").string());
-    EXPECT_EQ(dos_open(m, "PRN", DosAccess::READ).error, DOS_ERROR_NOT_READY);
-    EXPECT_EQ(dos_create(m, "LPT2").error, DOS_ERROR_NOT_READY);
-  }
+  SearchPath path((s.folder() / "empty").string());
+  // Opening alone prints nothing.
+  DosHandleResult probe = dos_open(m, "PRN", DosAccess::READ);
+  ASSERT_EQ(probe.error, 0);
+  EXPECT_EQ(dos_close(m, probe.handle), 0);
+  EXPECT_FALSE(s.file_exists("PRN.TXT"));
+
+  EXPECT_EQ(print(m, "prn", "1 \r\n"), 0);
+  DosHandleResult more = dos_open_append(m, "PRN:");
+  write_text(m, more.handle, "2 \r\n");
+  EXPECT_EQ(dos_close(m, more.handle), 0);
+  EXPECT_EQ(print(m, "LPT1", "one"), 0);
+  EXPECT_EQ(print(m, "lpt2:", "two"), 0);
+  EXPECT_EQ(s.read_file("PRN.TXT"), "1 \r\n2 \r\n");  // each job added to the end
+  EXPECT_EQ(s.read_file("LPT1.TXT"), "one");
+  EXPECT_EQ(s.read_file("LPT2.TXT"), "two");
+
+  // A capture file that cannot take the whole job does not take it at all.
+  m.files.faults.space_left = 5;
+  EXPECT_EQ(print(m, "LPT1", " more than fits"), DOS_ERROR_WRITE_FAULT);
+  EXPECT_EQ(s.read_file("LPT1.TXT"), "one");
+  m.files.faults.space_left.reset();
+
+  // A file of the user's choosing.
+  m.files.printers.routes["LPT3"].capture = s.folder() / "sub" / "third.txt";
+  EXPECT_EQ(print(m, "LPT3", "three"), DOS_ERROR_WRITE_FAULT);  // its folder is missing
+  std::filesystem::create_directory(s.folder() / "sub");
+  EXPECT_EQ(print(m, "LPT3", "three"), 0);
+  EXPECT_EQ(s.read_file("sub/third.txt"), "three");
+  EXPECT_FALSE(s.file_exists("LPT3.TXT"));
+}
+
+TEST(DosFiles, APrintJobGoesToThePrintCommandWhichIsNotWaitedFor) {
+  Session s;
+  Machine& m = s.machine();
+  PrinterState& printers = m.files.printers;
   const std::filesystem::path spool = s.folder() / "spool";
   const std::filesystem::path printed = s.folder() / "printed";
   make_spooler(spool, "/bin/cat >'" + printed.string() + "'");
   {
     SearchPath path(spool.string());
-    // Opening alone prints nothing.
-    DosHandleResult probe = dos_open(m, "PRN", DosAccess::READ);
-    ASSERT_EQ(probe.error, 0);
-    EXPECT_EQ(dos_close(m, probe.handle), 0);
-    EXPECT_FALSE(std::filesystem::exists(printed));
-
-    DosHandleResult job = dos_create(m, "prn");
-    ASSERT_EQ(job.error, 0);
-    EXPECT_EQ(write_text(m, job.handle, "1 \r\n").count, 4);
-    EXPECT_EQ(write_text(m, job.handle, "2.000000 3.000000E0\r\n").count, 21);
-    EXPECT_EQ(dos_close(m, job.handle), 0);
+    EXPECT_EQ(print(m, "PRN", "1 \r\n2.000000 3.000000E0\r\n"), 0);
+    reap_print_jobs(printers, true);
     std::ifstream in(printed, std::ios::binary);
-    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(got, "1 \r\n2.000000 3.000000E0\r\n");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "1 \r\n2.000000 3.000000E0\r\n");
+    EXPECT_TRUE(printers.problems.empty());
+    EXPECT_FALSE(s.file_exists("PRN.TXT"));
   }
-  make_spooler(spool, "/bin/cat >/dev/null; exit 1");
-  {
-    SearchPath path(spool.string());
-    DosHandleResult job = dos_create(m, "LPT1");
-    ASSERT_EQ(job.error, 0);
-    write_text(m, job.handle, "1 \r\n");
-    EXPECT_EQ(dos_close(m, job.handle), DOS_ERROR_WRITE_FAULT);
-  }
+
+  // A command that cannot be started is a write fault at the close.
+  printers.routes["LPT1"].command = {(s.folder() / "no-such-command").string()};
+  EXPECT_EQ(print(m, "LPT1", "x"), DOS_ERROR_WRITE_FAULT);
+  EXPECT_TRUE(printers.running.empty());
+
+  // One that fails later is told afterwards.
+  const std::filesystem::path failing = make_spooler(s.folder() / "failing", "exit 3");
+  printers.routes["LPT1"].command = {failing.string(), "-P", "office"};
+  EXPECT_EQ(print(m, "LPT1", "x"), 0);
+  reap_print_jobs(printers, true);
+  ASSERT_EQ(printers.problems.size(), 1u);
+  EXPECT_NE(printers.problems[0].find("-P office for LPT1 ended with status 3"), std::string::npos)
+      << printers.problems[0];
+
+  // One that hangs does not hold the program up: the close has returned
+  // while it still runs.
+  printers.routes["LPT2"].command = {"sleep", "600"};
+  EXPECT_EQ(print(m, "LPT2", "x"), 0);
+  ASSERT_EQ(printers.running.size(), 1u);
+  reap_print_jobs(printers, false);
+  ASSERT_EQ(printers.running.size(), 1u);
+  ::kill(printers.running[0].pid, SIGTERM);
+  reap_print_jobs(printers, true);
+  EXPECT_TRUE(printers.running.empty());
+  EXPECT_NE(printers.problems.back().find("signal 15"), std::string::npos);
+}
+
+TEST(DosFiles, APrintCommandInheritsNoDescriptor) {
+  Session s;
+  Machine& m = s.machine();
+  s.write_file("OPEN.DAT", "open");
+  // One descriptor as a library might leave it, one a file the program has open.
+  const int stray = ::open((s.folder() / "OPEN.DAT").c_str(), O_RDONLY);
+  ASSERT_GE(stray, 0);
+  DosHandleResult open_file = dos_open(m, "OPEN.DAT", DosAccess::READ);
+  ASSERT_EQ(open_file.error, 0);
+  const std::filesystem::path listing = s.folder() / "fds";
+  const std::filesystem::path lister =
+      make_spooler(s.folder() / "lister",
+                   "for f in /proc/$$/fd/*; do readlink \"$f\"; done >'" + listing.string() + "'");
+  m.files.printers.routes["PRN"].command = {lister.string()};
+  EXPECT_EQ(print(m, "PRN", "x"), 0);
+  reap_print_jobs(m.files.printers, true);
+  ::close(stray);
+  dos_close(m, open_file.handle);
+  const std::string fds = s.read_file("fds");
+  EXPECT_FALSE(fds.empty());
+  EXPECT_EQ(fds.find("OPEN.DAT"), std::string::npos) << fds;
 }
 
 TEST(DosFiles, UniqueFilesAndRenamingOverAnOldFile) {

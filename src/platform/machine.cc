@@ -36,6 +36,8 @@ MachineScope::~MachineScope() {
 }
 
 KeyStroke keyboard_wait_key(Machine& m) {
+  // Print commands that have ended while the user worked are collected here.
+  if (!m.files.printers.running.empty()) reap_print_jobs(m.files.printers, false);
   while (m.keyboard.empty()) m.host.wait_for_key(m);
   return m.keyboard.pop();
 }
