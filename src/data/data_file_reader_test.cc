@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -214,6 +215,27 @@ TEST(ReadDataFile, AReadOnlyFileIsReadAndLeftAlone) {
   EXPECT_EQ(read_into(s, c), 1);
   EXPECT_EQ(c.y[0], 3.0);
   EXPECT_EQ(s.read_file("RO.DAT"), "1\n2 3\n");
+}
+
+// A terminal would deliver the user's keys as the file's bytes, a pipe
+// would wait for a writer and /dev/zero never ends: only regular files are
+// read, the rest gets the complaint of a name that cannot be opened.
+TEST(ReadDataFile, NothingButARegularFileIsRead) {
+  Session s;
+  ASSERT_EQ(::mkfifo((s.folder() / "PIPE.DAT").c_str(), 0600), 0);
+  std::vector<std::string> names = {"PIPE.DAT", "/dev/null", "/dev/zero"};
+  if (::access("/dev/tty", F_OK) == 0) names.push_back("/dev/tty");
+  for (const std::string& name : names) {
+    s.type(name_keys(name));
+    s.check([&s, name] {
+      EXPECT_EQ(s.text_at(14, 16, 13 + int(name.size())), "I Cant open  " + name);
+      EXPECT_EQ(s.text_at(16, 16, 36), "Press Q to Quit or any key to retry ");
+    });
+    s.type("x");
+  }
+  s.type(name_keys("PIPE.DAT") + " q");
+  Columns c;
+  EXPECT_EQ(read_into(s, c), 0);
 }
 
 }  // namespace

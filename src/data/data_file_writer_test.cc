@@ -5,11 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include "data/data_file_reader.h"
 #include "shell/console.h"
 #include "support/session.h"
+#include "support/small_disk.h"
 
 namespace movilex {
 namespace {
@@ -339,6 +345,229 @@ TEST(WriteDataFile, ThePrinterAlwaysOpens) {
   // A print command that cannot be started is a failed write.
   s.machine().files.printers.routes["LPT2"].command = {(spool / "missing").string()};
   refuse_three(s, "LPT2", "e");
+}
+
+// The ways a write can go, each set up in a fresh folder: the name typed,
+// the answer to the question, the file that holds the result, and what it
+// held before (nothing: no file).
+struct WriteCase {
+  const char* what;
+  const char* name;
+  const char* key;
+  const char* result_file;
+  std::optional<std::string> old;
+  std::function<void(const std::filesystem::path&)> prepare;
+};
+
+std::vector<WriteCase> write_cases() {
+  auto old_file = [](const char* name) {
+    return [name](const std::filesystem::path& folder) {
+      std::ofstream(folder / name, std::ios::binary) << "old\r\n";
+    };
+  };
+  return {
+      {"a new file", "NEW.DAT", "", "NEW.DAT", std::nullopt, [](const auto&) {}},
+      {"erased", "DATA.DAT", "e", "DATA.DAT", "old\r\n", old_file("DATA.DAT")},
+      {"erased through a link", "LINK.DAT", "e", "real/DATA.DAT", "old\r\n",
+       [](const std::filesystem::path& folder) {
+         std::filesystem::create_directory(folder / "real");
+         std::ofstream(folder / "real" / "DATA.DAT", std::ios::binary) << "old\r\n";
+         std::filesystem::create_symlink("real/DATA.DAT", folder / "LINK.DAT");
+       }},
+      {"erased with another name", "DATA.DAT", "e", "DATA.DAT", "old\r\n",
+       [](const std::filesystem::path& folder) {
+         std::ofstream(folder / "DATA.DAT", std::ios::binary) << "old\r\n";
+         std::filesystem::create_hard_link(folder / "DATA.DAT", folder / "OTHER.DAT");
+       }},
+      {"added to", "DATA.DAT", "a", "DATA.DAT", "old\r\n", old_file("DATA.DAT")},
+  };
+}
+
+std::optional<std::string> contents(const std::filesystem::path& p) {
+  if (!std::filesystem::exists(p)) return std::nullopt;
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every file and folder below `folder`, links as links.
+std::vector<std::string> tree(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+    names.push_back(std::filesystem::relative(e.path(), folder).string() +
+                    (e.is_symlink() ? "@" : ""));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Writes the case's three pairs with the `fault_at`-th call of the host
+// failing with `error` (none when the write makes fewer calls). Gives back
+// whether the failure screen waited for a key, and which call failed.
+struct FaultRun {
+  bool hit = false;
+  HostCall call = HostCall::OPEN;
+  bool refused = false;
+};
+FaultRun write_with_fault(Session& s, const WriteCase& c, int fault_at, int error) {
+  FaultRun run;
+  int calls = 0;
+  s.machine().files.faults.fail = [&](HostCall call) {
+    if (calls++ != fault_at) return 0;
+    run.hit = true;
+    run.call = call;
+    return error;
+  };
+  s.type(script_for(c.name));
+  if (*c.key) s.type(c.key);
+  s.check([&] { run.refused = true; });
+  s.type("Space");
+  EXPECT_TRUE(write_three(s, ""));
+  s.machine().files.faults.fail = nullptr;
+  return run;
+}
+
+// A fault at any step of any kind of write: the screen says the write
+// failed exactly when the file does not hold the new block, and a file that
+// failed is as it was, with no temporary file left beside it.
+TEST(WriteDataFile, AFaultAtAnyStepLeavesTheFileWholeAndIsReported) {
+  int injected = 0, refused_whole = 0, absorbed = 0, refused_after_rename = 0;
+  for (const WriteCase& c : write_cases()) {
+    const std::string fresh = (c.old ? *c.old : "") + (std::string(c.key) == "a" ? BLOCK3 : "");
+    const std::string expected_new = std::string(c.key) == "a" ? fresh : BLOCK3;
+    for (int error : {ENOSPC, EIO, EACCES}) {
+      for (int fault_at = 0;; ++fault_at) {
+        Session s;
+        c.prepare(s.folder());
+        const std::vector<std::string> before = tree(s.folder());
+        const FaultRun run = write_with_fault(s, c, fault_at, error);
+        const std::optional<std::string> now = contents(s.folder() / c.result_file);
+        const std::string where = std::string(c.what) + ", " + std::strerror(error) + " at " +
+                                  (run.hit ? host_call_name(run.call) : "no call") + " #" +
+                                  std::to_string(fault_at);
+        std::vector<std::string> after_names = tree(s.folder());
+        if (!c.old && now)
+          after_names.erase(std::find(after_names.begin(), after_names.end(), c.name));
+        EXPECT_EQ(after_names, before) << where;
+        if (std::string(c.what) == "erased with another name") {
+          EXPECT_EQ(contents(s.folder() / "OTHER.DAT"), now) << where;
+        }
+        if (!run.hit) {
+          EXPECT_FALSE(run.refused) << where;
+          EXPECT_EQ(now, expected_new) << where;
+          break;
+        }
+        ++injected;
+        if (!run.refused) {
+          // Nothing lost: the write found another way (in place, when no
+          // temporary file could be made).
+          EXPECT_EQ(now, expected_new) << where;
+          ++absorbed;
+        } else if (run.call == HostCall::SYNC_FOLDER && now == expected_new) {
+          // The new file is in place, but not known to be on the disk.
+          ++refused_after_rename;
+        } else {
+          EXPECT_EQ(now, c.old) << where;
+          ++refused_whole;
+        }
+      }
+    }
+  }
+  std::printf(
+      "%d faults injected: %d refused with the file as it was, %d absorbed with the new "
+      "contents written, %d refused after the new contents took their place\n",
+      injected, refused_whole, absorbed, refused_after_rename);
+  EXPECT_GT(injected, 0);
+}
+
+// Writes the first `count` of 512 pairs whose block takes about 12 KB;
+// true when the failure screen waited for a key. A key for that screen is
+// queued in any case: a session is good for one call.
+bool write_pairs(Session& s, const std::string& name, const std::string& key, int16_t count) {
+  static std::vector<double> x, y;
+  for (int i = int(x.size()); i < 512; ++i) {
+    x.push_back(i * 1.5);
+    y.push_back((i + 1) * -1000.0);
+  }
+  bool refused = false;
+  s.type(script_for(name));
+  if (!key.empty()) s.type(key);
+  s.check([&] {
+    refused = true;
+    EXPECT_EQ(s.text_at(16, 16, 25), "Press any key to continue");
+  });
+  s.type("Space");
+  EXPECT_TRUE(s.run([&] {
+    get_video_mode();
+    write_data_file(x.data(), y.data(), count);
+  }));
+  return refused;
+}
+
+// A real disk that fills while the block is written (a tmpfs of 256 KB,
+// mounted for the test): the file is as it was, whatever the kind of write.
+TEST(WriteDataFile, OnADiskThatFillsNothingIsHalfWritten) {
+  struct Case {
+    const char* what;
+    std::size_t left;  // bytes of space left when the write starts
+  };
+  const Case cases[] = {
+      {"a new file", 4096},
+      {"a new file", 0},
+      {"erased", 4096},
+      {"erased through a link", 4096},
+      {"erased with another name", 4096},
+      {"added to", 4096},
+      {"added to", 0},
+  };
+  for (const Case& c : cases) {
+    const auto all = write_cases();
+    const WriteCase& w = *std::find_if(
+        all.begin(), all.end(), [&](const WriteCase& k) { return k.what == std::string(c.what); });
+    testing::SmallDisk disk(256);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    Session s;
+    const std::filesystem::path work = disk.path() / "work";
+    std::filesystem::create_directory(work);
+    s.machine().files.current_folder = work;
+    for (char drive : {'A', 'B', 'C'}) s.machine().files.drives[drive] = work;
+    w.prepare(work);
+    const std::vector<std::string> before = tree(work);
+    disk.fill_leaving(c.left);
+
+    EXPECT_TRUE(write_pairs(s, w.name, w.key, 512)) << c.what << ", " << c.left;
+    EXPECT_EQ(contents(work / w.result_file), w.old) << c.what << ", " << c.left;
+    EXPECT_EQ(tree(work), before) << c.what << ", " << c.left;
+  }
+}
+
+// A folder that takes no new file (every inode of the disk in use): a file
+// in it is still written anew, in place.
+TEST(WriteDataFile, AFolderThatTakesNoTemporaryFileIsWrittenInPlace) {
+  testing::SmallDisk disk(256, 32);
+  SKIP_WITHOUT_SMALL_DISK(disk);
+  auto session = [&] {
+    auto s = std::make_unique<Session>();
+    s->machine().files.current_folder = disk.path();
+    for (char drive : {'A', 'B', 'C'}) s->machine().files.drives[drive] = disk.path();
+    return s;
+  };
+  std::ofstream(disk.path() / "DATA.DAT", std::ios::binary) << "old\r\n";
+  const auto inode = [&] {
+    struct stat st {};
+    ::stat((disk.path() / "DATA.DAT").c_str(), &st);
+    return st.st_ino;
+  };
+  const ino_t before = inode();
+  disk.fill_leaving(256 * 1024);  // the filler's inode, for later
+  disk.use_up_inodes();
+  const std::string three =
+      "3 \r\n0.000000 -1.000000E3\r\n1.500000 -2.000000E3\r\n3.000000 -3.000000E3\r\n";
+  EXPECT_FALSE(write_pairs(*session(), "DATA.DAT", "e", 3));
+  EXPECT_EQ(contents(disk.path() / "DATA.DAT"), three);
+  EXPECT_EQ(inode(), before);
+  // Where the new contents do not fit beside the old, nothing is written.
+  disk.fill_leaving(0);
+  EXPECT_TRUE(write_pairs(*session(), "DATA.DAT", "e", 512));
+  EXPECT_EQ(contents(disk.path() / "DATA.DAT"), three);
 }
 
 }  // namespace

@@ -63,11 +63,13 @@ Position draw_prompt(Position anchor, const char* prompt) {
   return cursor();
 }
 
-// The complaint on the row below the anchor, and the answer blanked.
-void complain(Position anchor, Position entry, const char* message, int16_t entry_length) {
+// The complaint on the row below the anchor, and the answer blanked: as
+// many cells as its echo took, which for tabs and control characters is
+// more than its length.
+void complain(Position anchor, Position entry, const char* message, int16_t echo_cells) {
   set_cursor(int16_t(anchor.row + 1), 0);
   put_text(message, COMPLAINT_ATTRIBUTE);
-  clear_field(entry.row, entry.col, entry_length);
+  clear_field(entry.row, entry.col, echo_cells);
 }
 
 // Draws the prompt at the anchor, reads lines until one is accepted by
@@ -79,7 +81,7 @@ Value numeric_field(const char* prompt, Convert convert) {
   for (;;) {
     const Position entry = draw_prompt(anchor, prompt);
     std::string line = dos_read_line(m, ENTRY_LIMIT);
-    const auto entry_length = int16_t(line.size());
+    const auto echo_cells = int16_t(dos_echo_width(line, entry.col));
 
     const char* complaint = nullptr;
     Value value{};
@@ -97,7 +99,7 @@ Value numeric_field(const char* prompt, Convert convert) {
     }
     if (!complaint) return value;
 
-    complain(anchor, entry, complaint, entry_length);
+    complain(anchor, entry, complaint, echo_cells);
     error_tone();
   }
 }

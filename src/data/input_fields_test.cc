@@ -177,6 +177,37 @@ TEST(InputFields, ARefusedEntryIsBlankedOneCellBeyondItsLength) {
   EXPECT_EQ(got, 3);
 }
 
+// Tabs and control characters take more cells in the echo than in the
+// line: all of them are blanked, and one cell more.
+TEST(InputFields, ARefusedEntryIsBlankedWhereverItsEchoReached) {
+  struct Case {
+    std::string typed;
+    int cells;
+  };
+  const Case cases[] = {
+      {"\x01\x01\x01\x01Y", 9},
+      {"1\t2", 8},  // the tab from column 10 to 16
+      {"\t", 7},
+      {"a\b\x01", 2},  // the a taken back
+  };
+  for (const Case& c : cases) {
+    Session s;
+    s.type(typed_line(c.typed));
+    s.check([&] {
+      EXPECT_EQ(s.text_at(ANCHOR_ROW, ENTRY_COL, c.cells + 1), std::string(c.cells + 1, ' '))
+          << c.cells;
+      EXPECT_EQ(s.text_at(ANCHOR_ROW, ENTRY_COL + c.cells + 1, 1), "#") << c.cells;
+    });
+    s.type(typed_line("3"));
+    s.run([&] {
+      get_video_mode();
+      put_text_at(ANCHOR_ROW, ENTRY_COL, std::string(30, '#').c_str(), 30, 0x07);
+      set_cursor(ANCHOR_ROW, ANCHOR_COL);
+      input_integer(PROMPT, 0, 1, 512);
+    });
+  }
+}
+
 TEST(InputFields, ALineTakesAtMost79CharactersAndBeepsBeyond) {
   Session s;
   s.type(typed_line(std::string(79, '1') + "2345"));

@@ -85,6 +85,17 @@ std::string dos_read_line(Machine& m, std::size_t max_chars) {
   }
 }
 
+int dos_echo_width(std::string_view line, int column) {
+  int cells = 0;
+  for (const char ch : line) {
+    const auto c = uint8_t(ch);
+    // Screen widths are multiples of 8, so tab stops hold across a wrap.
+    const int width = c == 9 ? 8 - (column + cells) % 8 : c < 32 ? 2 : 1;
+    cells += width;
+  }
+  return cells;
+}
+
 void dos_write_char(Machine& m, uint8_t c) {
   if (c == 9) {
     do {

@@ -28,6 +28,11 @@ uint8_t dos_read_char_no_echo(Machine& m);  // 07h: direct console input
 // echoed as carriage return and line feed; it is not part of the result.
 std::string dos_read_line(Machine& m, std::size_t max_chars);
 
+// The cells the echo of `line` takes from `column`: a tab runs to the next
+// multiple of 8 columns, another control character shows as ^ and its
+// letter, every other character takes one.
+int dos_echo_width(std::string_view line, int column);
+
 // Console output: a tab advances to the next multiple of 8 columns, a line
 // feed becomes carriage return and line feed. In graphics modes characters
 // are drawn in colour 7, as the DOS console driver draws them.

@@ -351,6 +351,12 @@ int FileTransaction::commit_in_place() {
   int closed = call(HostCall::CLOSE);
   if (::close(fd_) != 0 && closed == 0 && errno != EINTR) closed = errno;
   fd_ = -1;
+  if (closed) {
+    // Closed already: opened once more to be put back.
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd_ >= 0) restore_in_place(old);
+    close_descriptor();
+  }
   return closed;
 }
 

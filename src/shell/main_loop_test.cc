@@ -203,5 +203,42 @@ TEST(MainLoop, QuittingToMenuOneClearsBothArrays) {
   EXPECT_FALSE(s.run_program());
 }
 
+// Filing that fails after data entry or an edit: the writer's complaint
+// stays until a key is pressed, and only then does Menu #2 come back. A
+// good write goes straight on, with its one tone.
+TEST(MainLoop, AFailedFilingIsNotCoveredByMenuTwo) {
+  struct Case {
+    const char* what;
+    const char* keys;  // from Menu #1 to the filing question, answered
+  };
+  const Case cases[] = {
+      {"data entry", R"(F1 F1 "1" Enter "1" Enter "2" Enter y)"},
+      {"display/edit", R"(F2 "line.dat" Enter d y "0" Enter "5" Enter "6" Enter y)"},
+  };
+  for (const Case& c : cases) {
+    for (const bool fails : {true, false}) {
+      Session s;
+      s.write_file("line.dat", LINE_FILE);
+      s.type(c.keys);
+      s.type(fails ? R"("nodir\x.dat" Enter)" : R"("x.dat" Enter)");
+      s.take_error_tones();
+      bool waited = false;
+      if (fails) {
+        s.check([&] {
+          waited = true;
+          EXPECT_EQ(s.text_at(3, 31, 17), "File Data Routine") << c.what;
+          EXPECT_EQ(s.text_at(14, 16, 24), "I Cant open  nodir\\x.dat") << c.what;
+          EXPECT_EQ(s.text_at(16, 16, 25), "Press any key to continue") << c.what;
+        });
+        s.type("Enter");
+      }
+      s.check([&] { EXPECT_EQ(s.text_at(3, 27, 25), "Operating Level - Menu #2") << c.what; });
+      EXPECT_FALSE(s.run_program());
+      EXPECT_EQ(waited, fails) << c.what;
+      EXPECT_EQ(s.file_exists("x.dat"), !fails) << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace movilex
