@@ -1,7 +1,9 @@
 #include "frontends/play/key_script.h"
 
+#include <algorithm>
 #include <optional>
 
+#include "frontends/play/escaped_text.h"
 #include "platform/ascii_case.h"
 #include "platform/codepage437.h"
 
@@ -65,8 +67,16 @@ class Parser {
       if (equal_ignoring_ascii_case(token, "shot")) {
         skip_blanks_and_comments();
         std::string name = pos_ < s_.size() ? word() : std::string();
-        if (name.empty() || name.find('/') != std::string::npos) {
-          out.error = "shot needs a name (without a folder)";
+        if (name.empty()) {
+          out.error = "shot needs a name";
+          out.error_line = line;
+          return out;
+        }
+        // The name becomes five file names in the shots' folder.
+        if (std::any_of(name.begin(), name.end(),
+                        [](char c) { return uint8_t(c) < 32 || c == 127 || c == '/'; })) {
+          out.error =
+              "the shot name '" + escaped_text(name) + "' holds a control character or a '/'";
           out.error_line = line;
           return out;
         }
@@ -85,7 +95,7 @@ class Parser {
         out.steps.push_back({ScriptStep::Kind::KEY, *key, token});
         continue;
       }
-      out.error = "unknown key name '" + token + "'";
+      out.error = "unknown key name '" + escaped_text(token) + "'";
       out.error_line = line;
       return out;
     }

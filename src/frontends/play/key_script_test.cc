@@ -76,5 +76,27 @@ TEST(KeyScript, ReportsWhatItCannotUse) {
   }
 }
 
+// A shot's name becomes file names: a NUL would cut them short, a '/' lead
+// elsewhere, a control character hide in a listing. What the messages
+// quote from the script cannot reach the terminal as a control sequence.
+TEST(KeyScript, ShotNamesAndQuotedTextAreKeptHarmless) {
+  const std::pair<std::string, std::string> bad[] = {
+      {std::string("F1\nshot a\0b", 11),
+       "the shot name 'a\\x00b' holds a control character or a '/'"},
+      {"shot a/b", "the shot name 'a/b' holds a control character or a '/'"},
+      {"shot ../up", "the shot name '../up' holds a control character or a '/'"},
+      {"shot \x1b[2J", "the shot name '\\x1b[2J' holds a control character or a '/'"},
+      {"\x1b]0;pwned\x07", "unknown key name '\\x1b]0;pwned\\x07'"},
+  };
+  for (const auto& [script, error] : bad) {
+    const ScriptParse p = parse_key_script(script);
+    EXPECT_EQ(p.error, error);
+    EXPECT_TRUE(p.steps.empty() || p.error_line == 2);
+  }
+  const ScriptParse fine = parse_key_script("shot menu.1 shot caf\xc3\xa9");
+  EXPECT_EQ(fine.error, "");
+  EXPECT_EQ(fine.steps.size(), 2u);
+}
+
 }  // namespace
 }  // namespace movilex

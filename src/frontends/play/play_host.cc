@@ -1,5 +1,12 @@
 #include "frontends/play/play_host.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "frontends/play/escaped_text.h"
 #include "frontends/play/screen_dump.h"
 #include "frontends/play/trace_line.h"
 #include "platform/machine.h"
@@ -9,17 +16,47 @@ namespace movilex {
 PlayHost::PlayHost(std::vector<ScriptStep> steps, std::filesystem::path out_folder)
     : steps_(std::move(steps)), out_folder_(std::move(out_folder)) {}
 
+PlayHost::~PlayHost() {
+  if (trace_fd_ >= 0) ::close(trace_fd_);
+}
+
 bool PlayHost::open_trace(const std::filesystem::path& path, std::string* error) {
-  trace_.open(path, std::ios::trunc);
-  if (!trace_) {
-    *error = "cannot write the trace file " + path.string();
+  trace_path_ = escaped_text(path.string(), 4096);
+  trace_fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (trace_fd_ < 0) {
+    *error = "cannot write the trace file " + trace_path_ + ": " + std::strerror(errno);
     return false;
   }
   return true;
 }
 
+void PlayHost::close_trace() {
+  if (trace_fd_ < 0) return;
+  const int fd = trace_fd_;
+  trace_fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR && !output_failed_) {
+    output_failed_ = true;
+    problems_.push_back("cannot write the trace file " + trace_path_ + ": " + std::strerror(errno));
+  }
+}
+
+// Line by line, so that a run that dies leaves its trace up to the end.
 void PlayHost::trace(const std::string& line) {
-  if (trace_.is_open()) trace_ << line << '\n' << std::flush;
+  if (trace_fd_ < 0) return;
+  const std::string text = line + '\n';
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(trace_fd_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      output_failed_ = true;
+      problems_.push_back("cannot write the trace file " + trace_path_ + ": " +
+                          std::strerror(n < 0 ? errno : EIO));
+      ::close(trace_fd_);
+      trace_fd_ = -1;
+      return;
+    }
+    done += std::size_t(n);
+  }
 }
 
 void PlayHost::wait_for_key(Machine& m) {
@@ -29,7 +66,10 @@ void PlayHost::wait_for_key(Machine& m) {
     const ScriptStep& step = steps_[next_++];
     if (step.kind == ScriptStep::Kind::SHOT) {
       std::string error;
-      if (!write_screen_dump(m.video, out_folder_, step.token, &error)) problems_.push_back(error);
+      if (!write_screen_dump(m.video, out_folder_, step.token, &error)) {
+        output_failed_ = true;
+        problems_.push_back(escaped_text(error, 4096));
+      }
       continue;
     }
     trace(trace_key(step.token));

@@ -3,7 +3,6 @@
 // written where the script asks for them, and every event can be traced.
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,13 +21,22 @@ class PlayHost : public Host {
   };
 
   PlayHost(std::vector<ScriptStep> steps, std::filesystem::path out_folder);
+  ~PlayHost() override;
+  PlayHost(const PlayHost&) = delete;
+  PlayHost& operator=(const PlayHost&) = delete;
 
   // False with a message when the trace file cannot be opened.
   bool open_trace(const std::filesystem::path& path, std::string* error);
+  // Closes the trace at the end of the run; a failure counts as one to
+  // write it.
+  void close_trace();
 
-  // Shots that could not be written (the run goes on without them) or that
-  // the program ended before.
+  // Shots or trace lines that could not be written (the run goes on without
+  // them), and shots that the program ended before.
   const std::vector<std::string>& problems() const { return problems_; }
+  // True when a shot or the trace could not be written: the run must not
+  // end as if it had done its work.
+  bool output_failed() const { return output_failed_; }
 
   void wait_for_key(Machine& m) override;
   void tone_finished(Machine& m, int frequency, uint32_t ticks) override;
@@ -43,8 +51,10 @@ class PlayHost : public Host {
   std::vector<ScriptStep> steps_;
   std::size_t next_ = 0;
   std::filesystem::path out_folder_;
-  std::ofstream trace_;
+  int trace_fd_ = -1;
+  std::string trace_path_;
   std::vector<std::string> problems_;
+  bool output_failed_ = false;
   bool finished_ = false;
 };
 

@@ -1,7 +1,12 @@
 #include "frontends/play/screen_dump.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <vector>
 
 #include "platform/codepage437.h"
 #include "render/picture.h"
@@ -11,15 +16,24 @@ namespace movilex {
 
 namespace {
 
+// A file that cannot be written whole is removed: no half file stays.
 bool write_bytes(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-  out.close();
-  if (!out) {
-    *error = "cannot write " + path.string();
-    return false;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  int failure = fd < 0 ? errno : 0;
+  for (std::size_t done = 0; failure == 0 && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failure = n < 0 ? errno : EIO;
+    } else {
+      done += std::size_t(n);
+    }
   }
-  return true;
+  if (fd >= 0 && ::close(fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
+  if (failure == 0) return true;
+  if (fd >= 0) ::unlink(path.c_str());
+  *error = "cannot write the shot file " + path.string() + ": " + std::strerror(failure);
+  return false;
 }
 
 }  // namespace
@@ -64,19 +78,29 @@ std::string dump_state(const VideoState& video) {
 
 bool write_screen_dump(const VideoState& video, const std::filesystem::path& folder,
                        const std::string& name, std::string* error) {
-  const auto base = folder / name;
-  auto with = [&](const char* extension) {
-    auto p = base;
-    p += extension;
-    return p;
-  };
+  std::vector<uint8_t> png;
+  if (!encode_png(render_screen(video), &png, error)) return false;
   const std::string_view memory(reinterpret_cast<const char*>(video.memory.data()),
                                 video.memory.size());
-  return write_bytes(with(".txt"), dump_text(video), error) &&
-         write_bytes(with(".attr"), dump_attributes(video), error) &&
-         write_bytes(with(".state"), dump_state(video), error) &&
-         write_bytes(with(".vram"), memory, error) &&
-         write_png(render_screen(video), with(".png"), error);
+  const std::pair<const char*, std::string> files[] = {
+      {".txt", dump_text(video)},
+      {".attr", dump_attributes(video)},
+      {".state", dump_state(video)},
+      {".vram", std::string(memory)},
+      {".png", std::string(png.begin(), png.end())},
+  };
+  // All five or none: a shot in part would pass for another moment's.
+  std::vector<std::filesystem::path> written;
+  for (const auto& [extension, bytes] : files) {
+    std::filesystem::path path = folder / name;
+    path += extension;
+    if (!write_bytes(path, bytes, error)) {
+      for (const auto& done : written) ::unlink(done.c_str());
+      return false;
+    }
+    written.push_back(path);
+  }
+  return true;
 }
 
 }  // namespace movilex

@@ -15,7 +15,8 @@ std::string dump_text(const VideoState& video);
 std::string dump_attributes(const VideoState& video);
 std::string dump_state(const VideoState& video);
 
-// Writes the five files; false with a message when one cannot be written.
+// Writes the five files; false with a message naming the file when one
+// cannot be written, and then none of them is left.
 bool write_screen_dump(const VideoState& video, const std::filesystem::path& folder,
                        const std::string& name, std::string* error);
 
