@@ -2,12 +2,15 @@
 // a run ends.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "support/binary_run.h"
+#include "support/small_disk.h"
 
 namespace {
 
@@ -146,9 +149,89 @@ TEST_F(PlayRun, HelpAndVersion) {
   const std::string help = "cd " + dir_.string() + " && " MOVILEX_BINARY " --help >out.txt";
   EXPECT_EQ(std::system(help.c_str()), 0);
   EXPECT_NE(read("out.txt").find("--play SCRIPT"), std::string::npos);
+  EXPECT_NE(read("out.txt").find("A script may be up to 1 MiB long."), std::string::npos);
   const std::string version = "cd " + dir_.string() + " && " MOVILEX_BINARY " --version >out.txt";
   EXPECT_EQ(std::system(version.c_str()), 0);
   EXPECT_NE(read("out.txt").find("movilex"), std::string::npos);
+}
+
+// A run that cannot write what it was asked for ends with status 1 and
+// names the file; a shot that failed leaves none of its five files.
+TEST_F(PlayRun, OutputThatCannotBeWrittenFailsTheRun) {
+  EXPECT_EQ(play("F10", "--trace /dev/full"), 1);
+  EXPECT_NE(read("stderr.txt").find("cannot write the trace file /dev/full: No space left"),
+            std::string::npos)
+      << read("stderr.txt");
+
+  movilex::testing::SmallDisk disk(64);
+  SKIP_WITHOUT_SMALL_DISK(disk) << " (the trace on /dev/full was)";
+  const std::string out = disk.path().string();
+  disk.fill_leaving(4096);  // the text files fit, the picture does not
+  EXPECT_EQ(play("shot menu F10", "--out " + out), 1);
+  EXPECT_NE(read("stderr.txt").find("cannot write the shot file " + out + "/menu."),
+            std::string::npos)
+      << read("stderr.txt");
+  for (const auto& e : fs::directory_iterator(disk.path()))
+    EXPECT_NE(e.path().stem(), "menu") << "a shot in part was left: " << e.path();
+
+  disk.fill_leaving(0);
+  EXPECT_EQ(play("x F10", "--trace " + out + "/trace.txt"), 1);
+  EXPECT_NE(read("stderr.txt").find(out + "/trace.txt"), std::string::npos);
+
+  disk.make_read_only();
+  EXPECT_EQ(play("shot menu F10", "--out " + out), 1);
+  EXPECT_NE(read("stderr.txt").find("Read-only file system"), std::string::npos)
+      << read("stderr.txt");
+}
+
+// What a script holds reaches the terminal only escaped; what cannot be
+// used is refused with the script's name and line, status 2.
+TEST_F(PlayRun, HostileScriptsAreRefusedCleanly) {
+  EXPECT_EQ(play(std::string("F1\nshot a\0b\nF10", 15)), 2);
+  EXPECT_NE(read("stderr.txt").find("script.txt:2: the shot name 'a\\x00b'"), std::string::npos)
+      << read("stderr.txt");
+  EXPECT_FALSE(fs::exists(dir_ / "a.txt"));
+  EXPECT_EQ(play("shot ../up F10"), 2);
+
+  EXPECT_EQ(play("\x1b]0;owned\x07\x1b[2J"), 2);
+  const std::string error = read("stderr.txt");
+  EXPECT_EQ(error.find('\x1b'), std::string::npos);
+  EXPECT_NE(error.find("\\x1b]0;owned\\x07"), std::string::npos) << error;
+
+  // A stream without an end.
+  const std::string command =
+      "cd " + dir_.string() + " && " MOVILEX_BINARY " --play /dev/zero >stdout.txt 2>stderr.txt";
+  const int raw = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
+  EXPECT_NE(read("stderr.txt").find("the script /dev/zero is longer than 1 MiB"), std::string::npos)
+      << read("stderr.txt");
+}
+
+// The print command gets the job and nothing else of the run: not the
+// script, not the trace, not a data file.
+TEST_F(PlayRun, ThePrintCommandInheritsNoDescriptorAndIsNotWaitedFor) {
+  write("lister",
+        "#!/bin/sh\necho $$ >pid.txt\n"
+        "for f in /proc/$$/fd/*; do readlink \"$f\"; done >fds.part\n"
+        "cat >>fds.part\nmv fds.part fds.txt\nexec sleep 60\n");
+  fs::permissions(dir_ / "lister", fs::perms::owner_all);
+  const std::string script = R"(
+    F1 F1 "1" Enter "1" Enter "2" Enter y "PRN" Enter e   # printed
+    q F10
+  )";
+  EXPECT_EQ(play(script,
+                 "--trace trace.txt --printer \"PRN=|" + (dir_ / "lister").string() + " unused\""),
+            0)
+      << read("stderr.txt");
+  for (int i = 0; i < 200 && !fs::exists(dir_ / "fds.txt"); ++i) ::usleep(50000);
+  const std::string fds = read("fds.txt");
+  EXPECT_NE(fds.find("1 \r\n1.000000 2.000000E0\r\n"), std::string::npos) << fds;
+  EXPECT_EQ(fds.find("script.txt"), std::string::npos) << fds;
+  EXPECT_EQ(fds.find("trace.txt"), std::string::npos) << fds;
+  // The run has ended while the command still runs; it is ours to end.
+  const pid_t pid = std::atoi(read("pid.txt").c_str());
+  ASSERT_GT(pid, 1);
+  EXPECT_EQ(::kill(pid, SIGTERM), 0);
 }
 
 }  // namespace

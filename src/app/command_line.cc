@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "frontends/play/key_script.h"
 #include "platform/ascii_case.h"
 
 namespace movilex {
@@ -109,8 +110,9 @@ constexpr EnvironmentSpec ENVIRONMENT[] = {
     {"PATH", "where the print command lpr is looked for"},
 };
 
-// Kept apart so that a limit on scripts, should one come, is one line here.
-constexpr const char* PLAY_SCRIPT_SIZE = "A script is read whole; its size has no limit.";
+// The limit on scripts, in the words of the message that enforces it.
+const std::string PLAY_SCRIPT_SIZE =
+    "A script may be up to " + std::to_string(KEY_SCRIPT_LIMIT >> 20) + " MiB long.";
 
 }  // namespace
 
@@ -231,7 +233,8 @@ std::string usage_text() {
   text +=
       "\n"
       "Exit status: 0 after F10 at the first menu, or when a script is used up;\n"
-      "1 when the terminal cannot be used; 2 for a bad command line or script, and\n"
+      "1 when the terminal cannot be used, or a play run cannot write its shots or\n"
+      "trace (the message names the file); 2 for a bad command line or script, and\n"
       "when the program stops on an arithmetic error (errno=30, errno=32) or for\n"
       "want of memory; 130 after Ctrl+C; 128 + N after another signal N.\n";
   return text;

@@ -343,7 +343,7 @@ TEST(WriteDataFile, ThePrinterAlwaysOpens) {
   EXPECT_FALSE(s.file_exists("LPT1.TXT"));
 
   // A print command that cannot be started is a failed write.
-  s.machine().files.printers.routes["LPT2"].command = {(spool / "missing").string()};
+  s.machine().files.printers.outputs["LPT2"].command = {(spool / "missing").string()};
   refuse_three(s, "LPT2", "e");
 }
 
@@ -418,9 +418,11 @@ FaultRun write_with_fault(Session& s, const WriteCase& c, int fault_at, int erro
   };
   s.type(script_for(c.name));
   if (*c.key) s.type(c.key);
-  s.check([&] { run.refused = true; });
-  s.type("Space");
-  EXPECT_TRUE(write_three(s, ""));
+  // The failure screen waits for a key beyond the script.
+  run.refused = !write_three(s, "");
+  if (run.refused) {
+    EXPECT_EQ(s.text_at(16, 16, 25), "Press any key to continue");
+  }
   s.machine().files.faults.fail = nullptr;
   return run;
 }
@@ -479,26 +481,22 @@ TEST(WriteDataFile, AFaultAtAnyStepLeavesTheFileWholeAndIsReported) {
 }
 
 // Writes the first `count` of 512 pairs whose block takes about 12 KB;
-// true when the failure screen waited for a key. A key for that screen is
-// queued in any case: a session is good for one call.
+// true when the failure screen waited for a key (beyond the script).
 bool write_pairs(Session& s, const std::string& name, const std::string& key, int16_t count) {
   static std::vector<double> x, y;
   for (int i = int(x.size()); i < 512; ++i) {
     x.push_back(i * 1.5);
     y.push_back((i + 1) * -1000.0);
   }
-  bool refused = false;
   s.type(script_for(name));
   if (!key.empty()) s.type(key);
-  s.check([&] {
-    refused = true;
-    EXPECT_EQ(s.text_at(16, 16, 25), "Press any key to continue");
-  });
-  s.type("Space");
-  EXPECT_TRUE(s.run([&] {
+  const bool refused = !s.run([&] {
     get_video_mode();
     write_data_file(x.data(), y.data(), count);
-  }));
+  });
+  if (refused) {
+    EXPECT_EQ(s.text_at(16, 16, 25), "Press any key to continue");
+  }
   return refused;
 }
 

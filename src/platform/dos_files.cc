@@ -228,10 +228,10 @@ DosHandleResult open_for_writing(Machine& m, const Resolved& r, DosAccess access
 
 // Where a printer's jobs go when the user chose nothing: the host's print
 // command, or the device's capture file in the current folder.
-PrinterRoute route_of(const Machine& m, const std::string& device) {
-  auto it = m.files.printers.routes.find(device);
-  if (it != m.files.printers.routes.end()) return it->second;
-  PrinterRoute route;
+PrinterOutput route_of(const Machine& m, const std::string& device) {
+  auto it = m.files.printers.outputs.find(device);
+  if (it != m.files.printers.outputs.end()) return it->second;
+  PrinterOutput route;
   if (host_has_print_command()) {
     route.command = {"lpr"};
   } else {

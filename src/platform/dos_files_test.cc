@@ -325,7 +325,7 @@ TEST(DosFiles, WithoutAPrintCommandThePrinterIsCapturedInTheCurrentFolder) {
   m.files.faults.space_left.reset();
 
   // A file of the user's choosing.
-  m.files.printers.routes["LPT3"].capture = s.folder() / "sub" / "third.txt";
+  m.files.printers.outputs["LPT3"].capture = s.folder() / "sub" / "third.txt";
   EXPECT_EQ(print(m, "LPT3", "three"), DOS_ERROR_WRITE_FAULT);  // its folder is missing
   std::filesystem::create_directory(s.folder() / "sub");
   EXPECT_EQ(print(m, "LPT3", "three"), 0);
@@ -351,13 +351,13 @@ TEST(DosFiles, APrintJobGoesToThePrintCommandWhichIsNotWaitedFor) {
   }
 
   // A command that cannot be started is a write fault at the close.
-  printers.routes["LPT1"].command = {(s.folder() / "no-such-command").string()};
+  printers.outputs["LPT1"].command = {(s.folder() / "no-such-command").string()};
   EXPECT_EQ(print(m, "LPT1", "x"), DOS_ERROR_WRITE_FAULT);
   EXPECT_TRUE(printers.running.empty());
 
   // One that fails later is told afterwards.
   const std::filesystem::path failing = make_spooler(s.folder() / "failing", "exit 3");
-  printers.routes["LPT1"].command = {failing.string(), "-P", "office"};
+  printers.outputs["LPT1"].command = {failing.string(), "-P", "office"};
   EXPECT_EQ(print(m, "LPT1", "x"), 0);
   reap_print_jobs(printers, true);
   ASSERT_EQ(printers.problems.size(), 1u);
@@ -366,7 +366,7 @@ TEST(DosFiles, APrintJobGoesToThePrintCommandWhichIsNotWaitedFor) {
 
   // One that hangs does not hold the program up: the close has returned
   // while it still runs.
-  printers.routes["LPT2"].command = {"sleep", "600"};
+  printers.outputs["LPT2"].command = {"sleep", "600"};
   EXPECT_EQ(print(m, "LPT2", "x"), 0);
   ASSERT_EQ(printers.running.size(), 1u);
   reap_print_jobs(printers, false);
@@ -390,7 +390,7 @@ TEST(DosFiles, APrintCommandInheritsNoDescriptor) {
   const std::filesystem::path lister =
       make_spooler(s.folder() / "lister",
                    "for f in /proc/$$/fd/*; do readlink \"$f\"; done >'" + listing.string() + "'");
-  m.files.printers.routes["PRN"].command = {lister.string()};
+  m.files.printers.outputs["PRN"].command = {lister.string()};
   EXPECT_EQ(print(m, "PRN", "x"), 0);
   reap_print_jobs(m.files.printers, true);
   ::close(stray);

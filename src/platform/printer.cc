@@ -121,7 +121,7 @@ bool host_has_print_command() {
   }
 }
 
-int print_job(PrinterState& printers, const PrinterRoute& route, const std::string& device,
+int print_job(PrinterState& printers, const PrinterOutput& route, const std::string& device,
               const std::string& bytes, HostFaults* faults) {
   reap_print_jobs(printers, false);
   if (!route.command.empty()) return start_print_command(printers, route.command, device, bytes);

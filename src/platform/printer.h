@@ -19,7 +19,7 @@ namespace movilex {
 
 // Where one device's jobs go: a print command with its arguments, or else a
 // capture file.
-struct PrinterRoute {
+struct PrinterOutput {
   std::vector<std::string> command;
   std::filesystem::path capture;
 };
@@ -34,7 +34,7 @@ struct PrinterState {
   // Chosen by the user ("PRN", "LPT1", "LPT2", "LPT3"); a device not named
   // goes to the print command `lpr` when the search path has one, else to
   // its capture file.
-  std::map<std::string, PrinterRoute> routes;
+  std::map<std::string, PrinterOutput> outputs;
   std::vector<PrintJob> running;
   // Jobs that ended badly after they were handed over, for the host to tell.
   std::vector<std::string> problems;
@@ -50,7 +50,7 @@ bool host_has_print_command();
 // Hands a job over: 0, or the errno of a capture file that could not take it
 // whole (it is then as it was) or of a print command that could not be
 // started.
-int print_job(PrinterState& printers, const PrinterRoute& route, const std::string& device,
+int print_job(PrinterState& printers, const PrinterOutput& route, const std::string& device,
               const std::string& bytes, HostFaults* faults);
 
 // Collects the print commands that have ended, without waiting for the

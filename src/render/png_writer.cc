@@ -44,7 +44,8 @@ bool encode_png(const Picture& picture, std::vector<uint8_t>* out, std::string* 
 bool write_png(const Picture& picture, const std::filesystem::path& path, std::string* error) {
   std::vector<uint8_t> data;
   if (!encode_png(picture, &data, error)) return false;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  // "e": closed on exec, so that no program started later inherits it.
+  std::FILE* file = std::fopen(path.c_str(), "wbe");
   if (!file) return fail(error, path.string() + ": " + std::strerror(errno));
   bool ok = std::fwrite(data.data(), 1, data.size(), file) == data.size();
   int saved = errno;

@@ -95,4 +95,11 @@ void SmallDisk::use_up_inodes() {
   }
 }
 
+void SmallDisk::make_read_only() {
+  if (!mounted_) return;
+  if (filler_ >= 0) ::close(filler_);
+  filler_ = -1;
+  ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr);
+}
+
 }  // namespace movilex::testing

@@ -31,6 +31,8 @@ class SmallDisk {
   void fill_leaving(std::size_t bytes);
   // Takes every free inode with empty files.
   void use_up_inodes();
+  // From now on nothing on the disk can be changed, not even by root.
+  void make_read_only();
 
  private:
   std::filesystem::path path_;

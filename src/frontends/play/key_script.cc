@@ -1,6 +1,12 @@
 #include "frontends/play/key_script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "frontends/play/escaped_text.h"
@@ -163,6 +169,43 @@ class Parser {
 
 ScriptParse parse_key_script(std::string_view script) {
   return Parser(script).parse();
+}
+
+bool read_key_script_file(const std::string& path, std::string* text, std::string* error) {
+  const std::string shown = escaped_text(path, 4096);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    *error = "cannot read the script " + shown + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    *error = "cannot read the script " + shown + ": it is a folder";
+    return false;
+  }
+  text->clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = "cannot read the script " + shown + ": " + std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    text->append(buffer, std::size_t(n));
+    if (text->size() > KEY_SCRIPT_LIMIT) {
+      ::close(fd);
+      *error = "the script " + shown + " is longer than " + std::to_string(KEY_SCRIPT_LIMIT >> 20) +
+               " MiB, the most a play run takes";
+      text->clear();
+      return false;
+    }
+  }
+  ::close(fd);
+  return true;
 }
 
 }  // namespace movilex

@@ -28,4 +28,12 @@ struct ScriptParse {
 
 ScriptParse parse_key_script(std::string_view script);
 
+// The largest script a play run takes: far beyond any session typed by
+// hand, and small enough that no stream (/dev/zero) can exhaust memory.
+constexpr std::size_t KEY_SCRIPT_LIMIT = std::size_t(1) << 20;
+
+// Reads a script file, a pipe or a terminal up to its end; false with a
+// message for a folder, a file that cannot be read, or one beyond the limit.
+bool read_key_script_file(const std::string& path, std::string* text, std::string* error);
+
 }  // namespace movilex

@@ -1,6 +1,10 @@
 #include "frontends/play/key_script.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace movilex {
 namespace {
@@ -96,6 +100,35 @@ TEST(KeyScript, ShotNamesAndQuotedTextAreKeptHarmless) {
   const ScriptParse fine = parse_key_script("shot menu.1 shot caf\xc3\xa9");
   EXPECT_EQ(fine.error, "");
   EXPECT_EQ(fine.steps.size(), 2u);
+}
+
+TEST(KeyScript, AScriptFileIsReadUpToItsLimit) {
+  char pattern[] = "/tmp/movilex-script-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern;
+  std::ofstream(dir / "full.keys") << std::string(KEY_SCRIPT_LIMIT, ' ');
+  std::ofstream(dir / "over.keys") << std::string(KEY_SCRIPT_LIMIT + 1, ' ');
+  struct Case {
+    std::string path;
+    std::string error;  // a part of it; empty when the file is taken
+  };
+  const Case cases[] = {
+      {(dir / "full.keys").string(), ""},
+      {(dir / "over.keys").string(), "is longer than 1 MiB"},
+      {"/dev/zero", "the script /dev/zero is longer than 1 MiB"},
+      {dir.string(), "it is a folder"},
+      {(dir / "missing.keys").string(), "No such file"},
+  };
+  for (const Case& c : cases) {
+    std::string text, error;
+    EXPECT_EQ(read_key_script_file(c.path, &text, &error), c.error.empty()) << c.path;
+    if (c.error.empty()) {
+      EXPECT_EQ(text.size(), KEY_SCRIPT_LIMIT);
+    } else {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ constexpr int BUFFER_SAMPLES = 512;  // about 10 ms: the tone starts when asked
 class QuietStandardError {
  public:
   QuietStandardError() {
-    saved_ = dup(STDERR_FILENO);
+    saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
     const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
     if (null >= 0) ::close(null);
