@@ -157,14 +157,33 @@ TEST_F(PlayRun, HelpAndVersion) {
 
 // A run that cannot write what it was asked for ends with status 1 and
 // names the file; a shot that failed leaves none of its five files.
-TEST_F(PlayRun, OutputThatCannotBeWrittenFailsTheRun) {
+TEST_F(PlayRun, ATraceOrShotThatCannotBeWrittenFailsTheRun) {
   EXPECT_EQ(play("F10", "--trace /dev/full"), 1);
   EXPECT_NE(read("stderr.txt").find("cannot write the trace file /dev/full: No space left"),
             std::string::npos)
       << read("stderr.txt");
 
+  // A folder that cannot be written in: to root only a read-only disk is.
   movilex::testing::SmallDisk disk(64);
-  SKIP_WITHOUT_SMALL_DISK(disk) << " (the trace on /dev/full was)";
+  fs::path folder = dir_ / "locked";
+  if (::geteuid() == 0) {
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    folder = disk.path();
+    disk.make_read_only();
+  } else {
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  EXPECT_EQ(play("shot menu F10", "--out " + folder.string()), 1);
+  EXPECT_NE(read("stderr.txt").find("cannot write the shot file " + folder.string() + "/menu.txt"),
+            std::string::npos)
+      << read("stderr.txt");
+  EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST_F(PlayRun, OnAFullDiskTheRunFailsAndNoShotIsLeftInPart) {
+  movilex::testing::SmallDisk disk(64);
+  SKIP_WITHOUT_SMALL_DISK(disk);
   const std::string out = disk.path().string();
   disk.fill_leaving(4096);  // the text files fit, the picture does not
   EXPECT_EQ(play("shot menu F10", "--out " + out), 1);
@@ -176,12 +195,8 @@ TEST_F(PlayRun, OutputThatCannotBeWrittenFailsTheRun) {
 
   disk.fill_leaving(0);
   EXPECT_EQ(play("x F10", "--trace " + out + "/trace.txt"), 1);
-  EXPECT_NE(read("stderr.txt").find(out + "/trace.txt"), std::string::npos);
-
-  disk.make_read_only();
-  EXPECT_EQ(play("shot menu F10", "--out " + out), 1);
-  EXPECT_NE(read("stderr.txt").find("Read-only file system"), std::string::npos)
-      << read("stderr.txt");
+  EXPECT_NE(read("stderr.txt").find("cannot write the trace file " + out + "/trace.txt"),
+            std::string::npos);
 }
 
 // What a script holds reaches the terminal only escaped; what cannot be

@@ -61,6 +61,7 @@ struct DosFilesState {
   // For tests of the failure paths: a disk that fills, and faults of the
   // host's calls. Unset, the real disk decides.
   HostFaults faults;
+  // Where each printer's jobs go, and the print commands still running.
   PrinterState printers;
   DosFilesState();
   DosFilesState(DosFilesState&&) noexcept;
@@ -102,8 +103,8 @@ DosTransfer dos_write(Machine& m, uint16_t handle, const uint8_t* buffer, uint16
 // 68h: the file's data are on the disk when this returns 0.
 uint16_t dos_commit(Machine& m, uint16_t handle);
 // 3Eh. A file's writes take effect and are flushed to the disk; when that
-// fails, the file is as it was at the open and the close reports a write
-// fault. For a printer this hands the job over; a capture file that cannot
+// fails, the file is as it was at the open (see FileTransaction::commit for
+// the one exception) and the close reports a write fault. For a printer this hands the job over; a capture file that cannot
 // take it, or a print command that cannot be started, is a write fault.
 uint16_t dos_close(Machine& m, uint16_t handle);
 // Ours: closes a handle and drops what was written through it. A file made
