@@ -214,10 +214,7 @@ TEST_F(PlayRun, HostileScriptsAreRefusedCleanly) {
   EXPECT_NE(error.find("\\x1b]0;owned\\x07"), std::string::npos) << error;
 
   // A stream without an end.
-  const std::string command =
-      "cd " + dir_.string() + " && " MOVILEX_BINARY " --play /dev/zero >stdout.txt 2>stderr.txt";
-  const int raw = std::system(command.c_str());
-  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
+  EXPECT_EQ(play_file("/dev/zero"), 2);
   EXPECT_NE(read("stderr.txt").find("the script /dev/zero is longer than 1 MiB"), std::string::npos)
       << read("stderr.txt");
 }
