@@ -104,8 +104,9 @@ DosTransfer dos_write(Machine& m, uint16_t handle, const uint8_t* buffer, uint16
 uint16_t dos_commit(Machine& m, uint16_t handle);
 // 3Eh. A file's writes take effect and are flushed to the disk; when that
 // fails, the file is as it was at the open (see FileTransaction::commit for
-// the one exception) and the close reports a write fault. For a printer this hands the job over; a capture file that cannot
-// take it, or a print command that cannot be started, is a write fault.
+// the one exception) and the close reports a write fault. For a printer
+// this hands the job over; a capture file that cannot take it, or a print
+// command that cannot be started, is a write fault.
 uint16_t dos_close(Machine& m, uint16_t handle);
 // Ours: closes a handle and drops what was written through it. A file made
 // by the open is removed, a file added to is cut back to its old length, a
