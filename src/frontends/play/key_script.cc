@@ -22,14 +22,27 @@ bool is_blank(char c) {
 }
 
 // The code point of a UTF-8 sequence whose first byte has been read; `pos`
-// is moved past the bytes that follow it.
+// is moved past the bytes that follow it. A byte that starts no sequence, a
+// sequence cut short, a longer form than its code point needs and a
+// surrogate all give U+FFFD, which no key types: otherwise a stray byte
+// could stand for a control character.
 char32_t decode_utf8_rest(uint8_t first, std::string_view s, std::size_t& pos) {
-  int more = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
-  char32_t cp = first & (0x3F >> more);
+  const int length = first >= 0xF8   ? 0
+                     : first >= 0xF0 ? 3
+                     : first >= 0xE0 ? 2
+                     : first >= 0xC0 ? 1
+                                     : 0;
+  if (length == 0) return 0xFFFD;
+  constexpr char32_t LEAST[] = {0, 0x80, 0x800, 0x10000};
+  char32_t cp = first & (0x3F >> length);
+  int more = length;
   for (; more > 0 && pos < s.size() && (uint8_t(s[pos]) & 0xC0) == 0x80; --more) {
     cp = (cp << 6) | (uint8_t(s[pos++]) & 0x3F);
   }
-  return more == 0 ? cp : 0xFFFD;
+  if (more != 0 || cp < LEAST[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    return 0xFFFD;
+  }
+  return cp;
 }
 
 // The PC's character for a token that is one character beyond ASCII, such
@@ -40,6 +53,14 @@ std::optional<uint8_t> single_pc_character(std::string_view token) {
   const char32_t code_point = decode_utf8_rest(uint8_t(token[0]), token, pos);
   if (pos != token.size()) return std::nullopt;
   return unicode_to_cp437(code_point);
+}
+
+constexpr const char* CANNOT_TYPE = "a character that the PC keyboard cannot type";
+
+// Character 0 comes from no key of its own: the keyboard gives it only with
+// the scan code of a key without a character, which a script names.
+bool typeable(uint8_t character) {
+  return character != 0;
 }
 
 std::string name_of_control(uint8_t c) {
@@ -89,12 +110,16 @@ class Parser {
         out.steps.push_back({ScriptStep::Kind::SHOT, {}, name});
         continue;
       }
-      if (token.size() == 1) {
-        out.steps.push_back({ScriptStep::Kind::KEY, key_for_character(uint8_t(token[0])), token});
-        continue;
-      }
-      if (auto pc = single_pc_character(token)) {
-        out.steps.push_back({ScriptStep::Kind::KEY, key_for_character(*pc), token});
+      const std::optional<uint8_t> character = token.size() == 1
+                                                   ? std::optional<uint8_t>(uint8_t(token[0]))
+                                                   : single_pc_character(token);
+      if (character) {
+        if (!typeable(*character)) {
+          out.error = CANNOT_TYPE;
+          out.error_line = line;
+          return out;
+        }
+        out.steps.push_back({ScriptStep::Kind::KEY, key_for_character(*character), token});
         continue;
       }
       if (auto key = key_for_name(token)) {
@@ -146,12 +171,12 @@ class Parser {
         // code page 437 has one.
         char32_t code_point = decode_utf8_rest(character, s_, pos_);
         auto pc = unicode_to_cp437(code_point);
-        if (!pc) {
-          out.error = "a character that the PC keyboard cannot type";
-          out.error_line = line_;
-          return true;
-        }
-        character = *pc;
+        character = pc.value_or(0);  // none: no key types it
+      }
+      if (!typeable(character)) {
+        out.error = CANNOT_TYPE;
+        out.error_line = line_;
+        return true;
       }
       // The token names the character typed: an escape by the character it
       // stands for, text beyond ASCII as written, a blank or a control

@@ -131,5 +131,24 @@ TEST(KeyScript, AScriptFileIsReadUpToItsLimit) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(KeyScript, RefusesWhatNoKeyTypes) {
+  using namespace std::string_literals;
+  const std::string bad[] = {
+      "\"a\0b\""s,          // NUL comes only with the scan code of a key without a character
+      "x \0 y"s,            // a token of that one character
+      "\"\x94\""s,          // a byte that continues a UTF-8 sequence, alone
+      "\"\xC3\""s,          // a sequence cut short
+      "\"\xC1\x81\""s,      // 'A' in two bytes
+      "\xC0\x80"s,          // NUL in two bytes, as a token
+      "\"\xED\xA0\x80\""s,  // a surrogate
+      "\"\xF8\x88\x80\x80\""s,
+  };
+  for (const std::string& script : bad) {
+    const ScriptParse p = parse_key_script(script);
+    EXPECT_NE(p.error, "") << ::testing::PrintToString(script);
+    EXPECT_EQ(p.error_line, 1);
+  }
+}
+
 }  // namespace
 }  // namespace movilex
