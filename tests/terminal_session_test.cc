@@ -4,51 +4,18 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <array>
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
+
+#include "support/tmux.h"
 
 namespace {
 
-std::string output_of(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  std::array<char, 4096> buffer;
-  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), p))
-    out.append(buffer.data(), n);
-  pclose(p);
-  return out;
-}
-
-class Tmux {
- public:
-  Tmux() : socket_("movilex-test-" + std::to_string(getpid())) {}
-  ~Tmux() { output_of(tmux("kill-server") + " 2>/dev/null"); }
-
-  std::string tmux(const std::string& args) const {
-    return "tmux -L " + socket_ + " -f /dev/null " + args;
-  }
-  std::string screen() const { return output_of(tmux("capture-pane -p -t t")); }
-
-  // Waits until the pane shows `marker`.
-  bool wait_for(const std::string& marker, int seconds = 20) const {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      if (screen().find(marker) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
- private:
-  std::string socket_;
-};
+using movilex::testing::output_of;
+using movilex::testing::Tmux;
 
 TEST(TerminalSession, StartsAtMenuOneAndF10RestoresTheTerminal) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
   Tmux t;
   const std::string status_file = "/tmp/movilex-tmux-status-" + std::to_string(getpid());
   std::remove(status_file.c_str());
