@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Each, TerminalSignals,
                          ::testing::Values(EndingSignal{"INT", SIGINT},
                                            EndingSignal{"TERM", SIGTERM},
                                            EndingSignal{"HUP", SIGHUP}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 TEST(TerminalStop, GivesTheShellItsTerminalUntilFgRedraws) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
