@@ -11,31 +11,27 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <utility>
 
+#include "support/binary_run.h"
 #include "support/tmux.h"
 
 namespace {
 
+using movilex::testing::BinaryRun;
+using movilex::testing::read_file;
 using movilex::testing::Tmux;
 using movilex::testing::wait_until;
 
-std::string contents(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A whole line written, not one being written.
 bool written(const std::filesystem::path& path) {
-  const std::string text = contents(path);
+  const std::string text = read_file(path);
   return !text.empty() && text.back() == '\n';
 }
 
 char process_state(pid_t pid) {
-  std::string stat = contents("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t end = stat.rfind(')');  // past the program's name, which may hold blanks
   return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
 }
@@ -44,18 +40,16 @@ bool gone(pid_t pid) {
   return kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-// An interactive sh in the window; the program started from it as a job.
+// An interactive sh in the window; the program started from it as a job,
+// with the notes this test takes kept in `folder`.
 class ShellSession {
  public:
-  ShellSession() {
-    char pattern[] = "/tmp/movilex-signals-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) folder_ = pattern;
-  }
+  explicit ShellSession(std::filesystem::path folder) : folder_(std::move(folder)) {}
   ~ShellSession() {
     if (pid_ > 0 && !gone(pid_)) kill(pid_, SIGKILL);
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
   }
+  ShellSession(const ShellSession&) = delete;
+  ShellSession& operator=(const ShellSession&) = delete;
 
   const Tmux& tmux() const { return tmux_; }
   pid_t pid() const { return pid_; }
@@ -63,7 +57,6 @@ class ShellSession {
   // The shell's terminal modes go to `before`, then the program runs; it
   // writes its process number first, from the shell that it replaces.
   ::testing::AssertionResult start() {
-    if (folder_.empty()) return ::testing::AssertionFailure() << "no temporary folder";
     const std::string dir = folder_.string();
     std::ofstream(folder_ / "start")
         << "stty -g >" << dir << "/before\n"
@@ -77,13 +70,13 @@ class ShellSession {
     tmux_.type(". " + dir + "/start\n");
     if (!wait_until([&] { return written(folder_ / "pid"); }))
       return ::testing::AssertionFailure() << "not started:\n" << tmux_.screen();
-    pid_ = std::stoi(contents(folder_ / "pid"));
+    pid_ = std::stoi(read_file(folder_ / "pid"));
     if (!tmux_.wait_for("What's your pleasure"))
       return ::testing::AssertionFailure() << "no menu:\n" << tmux_.screen();
     return ::testing::AssertionSuccess();
   }
 
-  std::string modes_before() const { return contents(folder_ / "before"); }
+  std::string modes_before() const { return read_file(folder_ / "before"); }
   std::string modes_now() const {
     return movilex::testing::output_of("stty -g -F " + tmux_.pane("#{pane_tty}"));
   }
@@ -95,8 +88,8 @@ class ShellSession {
     const std::string dir = folder_.string();
     tmux_.type("echo $? >" + dir + "/status; stty -g >" + dir + "/after\n");
     if (!wait_until([&] { return written(folder_ / "after"); })) return -1;
-    modes = contents(folder_ / "after");
-    return std::stoi(contents(folder_ / "status"));
+    modes = read_file(folder_ / "after");
+    return std::stoi(read_file(folder_ / "status"));
   }
 
  private:
@@ -119,11 +112,12 @@ struct EndingSignal {
   int number;
 };
 
-class TerminalSignals : public ::testing::TestWithParam<EndingSignal> {};
+class TerminalSignals : public BinaryRun, public ::testing::WithParamInterface<EndingSignal> {};
+class TerminalStop : public BinaryRun {};
 
 TEST_P(TerminalSignals, EndTheProgramAndRestoreTheTerminal) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
-  ShellSession s;
+  ShellSession s(dir_);
   ASSERT_TRUE(s.start());
   kill(s.pid(), GetParam().number);
   std::string modes;
@@ -137,9 +131,9 @@ INSTANTIATE_TEST_SUITE_P(Each, TerminalSignals,
                                            EndingSignal{"HUP", SIGHUP}),
                          [](const auto& each) { return std::string(each.param.name); });
 
-TEST(TerminalStop, GivesTheShellItsTerminalUntilFgRedraws) {
+TEST_F(TerminalStop, GivesTheShellItsTerminalUntilFgRedraws) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
-  ShellSession s;
+  ShellSession s(dir_);
   ASSERT_TRUE(s.start());
   kill(s.pid(), SIGTSTP);
   ASSERT_TRUE(wait_until([&] { return process_state(s.pid()) == 'T'; })) << s.tmux().screen();
