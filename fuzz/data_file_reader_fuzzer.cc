@@ -13,6 +13,7 @@
 // The columns are exactly 512 places on the heap, so that AddressSanitizer
 // stops a store beyond place 511.
 
+#include <sanitizer/asan_interface.h>
 #include <stdlib.h>
 
 #include <cmath>
@@ -59,8 +60,19 @@ class TypingHost : public Host {
   [[noreturn]] void terminate(Machine&, int) override { throw Stopped{"the program was ended"}; }
 };
 
+// The temporary folder that stands for the drives; it goes at the exit, and
+// also when a check or AddressSanitizer stops the run, which skips the exit.
+std::filesystem::path folder;
+
+void remove_folder() {
+  if (folder.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "data file reader: %s\n", what.c_str());
+  remove_folder();
   std::abort();
 }
 
@@ -193,13 +205,6 @@ Expected expected_from(std::string_view bytes) {
 
 // --- the run ----------------------------------------------------------------
 
-std::filesystem::path folder;
-
-void remove_folder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-}
-
 bool same(double a, double b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -224,6 +229,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (mkdtemp(pattern.data()) == nullptr) fail("cannot make a temporary folder");
   folder = pattern;
   std::atexit(remove_folder);
+  __asan_set_error_report_callback([](const char*) { remove_folder(); });
   return 0;
 }
 
