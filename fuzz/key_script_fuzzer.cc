@@ -1,7 +1,9 @@
 // The key-script parser: the input is the script. Beyond running without a
 // fault, a parse must hold together:
 //   - an error names a line of the script, and a sound script names none;
-//   - a shot has a name, without a blank or a folder;
+//   - an error message is valid UTF-8 without control characters (C0, DEL,
+//     C1), whatever the script holds, so that it cannot steer the terminal;
+//   - a shot has a name, without a blank, a control character or a folder;
 //   - a key's token is one line of a trace: not empty, no line break;
 //   - the token, alone as a script, types the same key (but for the quote
 //     and the comment sign, which a script can only type in quotes).
@@ -23,6 +25,34 @@ namespace {
   std::abort();
 }
 
+// Valid UTF-8 holding no control character.
+bool harmless(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = uint8_t(text[i]);
+    if (c < 0x20 || c == 0x7F) return false;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    const int more = c >= 0xF0 && c < 0xF5   ? 3
+                     : c >= 0xE0 && c < 0xF0 ? 2
+                     : c >= 0xC2 && c < 0xE0 ? 1
+                                             : -1;
+    if (more < 0 || i + std::size_t(more) >= text.size()) return false;
+    char32_t cp = c & (0x3F >> more);
+    for (int k = 1; k <= more; ++k) {
+      const auto next = uint8_t(text[i + std::size_t(k)]);
+      if ((next & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    constexpr char32_t LEAST[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < LEAST[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    if (cp >= 0x80 && cp <= 0x9F) return false;  // the C1 controls
+    i += std::size_t(more) + 1;
+  }
+  return true;
+}
+
 std::string shown(const movilex::ScriptStep& step) {
   return "'" + step.token + "' (" + std::to_string(step.key.character) + ", " +
          std::to_string(step.key.scan) + ")";
@@ -42,9 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          "error on line " + std::to_string(parse.error_line) + " of " + std::to_string(lines));
   }
 
+  if (!harmless(parse.error)) fail(script, "an error message that is not plain text");
+
   for (const ScriptStep& step : parse.steps) {
     if (step.kind == ScriptStep::Kind::SHOT) {
-      if (step.token.empty() || step.token.find_first_of("/ \t\r\n") != std::string::npos) {
+      if (step.token.empty() || step.token.find_first_of("/ ") != std::string::npos ||
+          std::any_of(step.token.begin(), step.token.end(),
+                      [](char c) { return uint8_t(c) < 0x20 || c == 0x7F; })) {
         fail(script, "a shot named '" + step.token + "'");
       }
       continue;
