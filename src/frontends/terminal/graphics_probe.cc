@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <string>
 
 extern char** environ;
 
@@ -66,13 +67,13 @@ std::optional<int> number_at(std::string_view bytes, std::size_t& k) {
   return value;
 }
 
-// ESC [ ? 80 ; Ps $ y: 1 set, 2 reset, 3 permanently set, 4 permanently
-// reset, 0 not recognised.
-std::optional<bool> sixel_display_mode(std::string_view bytes) {
-  constexpr std::string_view HEAD = "\x1b[?80;";
-  for (std::size_t start = bytes.find(HEAD); start != std::string_view::npos;
-       start = bytes.find(HEAD, start + 1)) {
-    std::size_t k = start + HEAD.size();
+// ESC [ ? mode ; Ps $ y: 1 set, 2 reset, 3 permanently set, 4 permanently
+// reset, 0 not recognised (nothing).
+std::optional<bool> private_mode(std::string_view bytes, int mode) {
+  const std::string head = "\x1b[?" + std::to_string(mode) + ";";
+  for (std::size_t start = bytes.find(head); start != std::string_view::npos;
+       start = bytes.find(head, start + 1)) {
+    std::size_t k = start + head.size();
     const auto state = number_at(bytes, k);
     if (!state || bytes.substr(k, 2) != "$y") continue;
     if (*state == 1 || *state == 3) return true;
@@ -80,6 +81,23 @@ std::optional<bool> sixel_display_mode(std::string_view bytes) {
     return std::nullopt;
   }
   return std::nullopt;
+}
+
+// ESC [ ? 2 ; 0 ; width ; height S: the largest sixel image, in pixels.
+void graphics_limit(std::string_view bytes, int* width, int* height) {
+  constexpr std::string_view HEAD = "\x1b[?2;0;";
+  for (std::size_t start = bytes.find(HEAD); start != std::string_view::npos;
+       start = bytes.find(HEAD, start + 1)) {
+    std::size_t k = start + HEAD.size();
+    const auto w = number_at(bytes, k);
+    if (!w || k >= bytes.size() || bytes[k] != ';') continue;
+    ++k;
+    const auto h = number_at(bytes, k);
+    if (!h || k >= bytes.size() || bytes[k] != 'S') continue;
+    *width = *w;
+    *height = *h;
+    return;
+  }
 }
 
 // ESC [ 6 ; height ; width t
@@ -102,7 +120,8 @@ void cell_size(std::string_view bytes, int* width, int* height) {
 }  // namespace
 
 std::string_view graphics_probe_query() {
-  return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[?80$p\x1b[16t\x1b[c";
+  return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[?80$p\x1b[?8452$p\x1b[16t"
+         "\x1b[?2;1;0S\x1b[c";
 }
 
 ProbeReply parse_probe_reply(std::string_view bytes) {
@@ -112,8 +131,10 @@ ProbeReply parse_probe_reply(std::string_view bytes) {
     r.sixel = has_parameter(*parameters, "4");
   }
   r.kitty = kitty_answered_ok(bytes);
-  r.sixel_display_mode = sixel_display_mode(bytes);
+  r.sixel_display_mode = private_mode(bytes, 80);
+  r.sixel_cursor_beside = private_mode(bytes, 8452);
   cell_size(bytes, &r.cell_width, &r.cell_height);
+  graphics_limit(bytes, &r.limit_width, &r.limit_height);
   return r;
 }
 

@@ -1,10 +1,12 @@
 #include "frontends/terminal/pixel_image.h"
 
-#include <sixel.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <vector>
+#include <array>
+
+#include "frontends/terminal/picture_scaler.h"
 
 namespace movilex {
 
@@ -12,90 +14,159 @@ namespace {
 
 constexpr int NATURAL_WIDTH = 640;
 constexpr int NATURAL_HEIGHT = 400;
-constexpr int NATIVE_HEIGHT = 200;
 constexpr std::size_t KITTY_CHUNK = 4096;
+constexpr int SIXEL_BAND = 6;
 
-int native_width(const VideoState& video) {
-  return (video.mode == 4 || video.mode == 5) ? 320 : 640;
-}
-
-int append_to_string(char* data, int size, void* priv) {
-  static_cast<std::string*>(priv)->append(data, std::size_t(size));
-  return 0;
-}
-
-// Nearest-neighbour sampling, for the one case where pixels cannot all stay.
-IndexedPicture sampled(const IndexedPicture& in, ImageSize size) {
-  IndexedPicture out;
-  out.width = size.width;
-  out.height = size.height;
-  out.palette = in.palette;
-  out.pixels.resize(std::size_t(size.width) * size.height);
-  for (int y = 0; y < size.height; ++y) {
-    const uint8_t* from = &in.pixels[std::size_t(y) * in.height / size.height * in.width];
-    uint8_t* to = &out.pixels[std::size_t(y) * size.width];
-    for (int x = 0; x < size.width; ++x) to[x] = from[std::size_t(x) * in.width / size.width];
+// Sixel's repeat introducer pays from four equal characters on.
+void append_run(std::string& out, int count, char sixel) {
+  if (count >= 4) {
+    out += '!';
+    out += std::to_string(count);
+    out += sixel;
+  } else {
+    out.append(std::size_t(count), sixel);
   }
-  return out;
+}
+
+// One colour's sixels across a band, runs folded, the trailing empty ones
+// left out.
+void append_sixels(std::string& out, const uint8_t* bits, int width) {
+  int end = width;
+  while (end > 0 && bits[end - 1] == 0) --end;
+  for (int x = 0; x < end;) {
+    int run = 1;
+    while (x + run < end && bits[x + run] == bits[x]) ++run;
+    append_run(out, run, char('?' + bits[x]));
+    x += run;
+  }
+}
+
+int percent(uint32_t component) {
+  return int((component * 100 + 127) / 255);
+}
+
+void write_to_vector(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+struct PngJob {
+  const IndexedPicture* picture = nullptr;
+  int depth = 8;
+  std::vector<png_color> palette;
+  std::vector<uint8_t> row;
+  std::vector<uint8_t> out;
+};
+
+// libpng reports errors by longjmp; everything that lives across it is in
+// the job, made before.
+bool write_png_rows(png_structp png, png_infop info, PngJob& job) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  const IndexedPicture& picture = *job.picture;
+  png_set_write_fn(png, &job.out, write_to_vector, nullptr);
+  png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), job.depth,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, job.palette.data(), int(job.palette.size()));
+  // Long runs of a few colours: run-length deflate without filters is both
+  // the fastest and about the smallest.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 1);
+  png_set_compression_strategy(png, Z_RLE);
+  png_write_info(png, info);
+  const int depth = job.depth, per_byte = 8 / depth, mask = (1 << depth) - 1;
+  for (int y = 0; y < picture.height; ++y) {
+    const uint8_t* from = &picture.pixels[std::size_t(y) * picture.width];
+    std::fill(job.row.begin(), job.row.end(), 0);
+    for (int x = 0; x < picture.width; ++x) {
+      const int shift = 8 - depth * (x % per_byte + 1);
+      job.row[std::size_t(x / per_byte)] |= uint8_t((from[x] & mask) << shift);
+    }
+    png_write_row(png, job.row.data());
+  }
+  png_write_end(png, nullptr);
+  return true;
 }
 
 }  // namespace
 
-ImageSize shown_size(int width, int height, int area_width, int area_height) {
-  if (area_width <= 0 || area_height <= 0 || width <= 0 || height <= 0) return {width, height};
-  const int scale = std::min(area_width / width, area_height / height);
-  if (scale >= 1) return {width * scale, height * scale};
-  // Shrink: the side that is tighter decides.
-  if (int64_t(area_width) * height <= int64_t(area_height) * width) {
-    return {area_width, std::max(1, int(int64_t(height) * area_width / width))};
-  }
-  return {std::max(1, int(int64_t(width) * area_height / height)), area_height};
-}
-
 IndexedPicture picture_at_size(const VideoState& video, ImageSize size) {
-  const int across = native_width(video);
-  if (size.width % NATURAL_WIDTH == 0 && size.height % NATURAL_HEIGHT == 0 &&
-      size.width / NATURAL_WIDTH == size.height / NATURAL_HEIGHT) {
-    const int scale = size.width / NATURAL_WIDTH;
-    const int scale_x = size.width / across, scale_y = size.height / NATIVE_HEIGHT;
-    if (scale >= 1 && scale_x <= MAX_SCALE && scale_y <= MAX_SCALE) {
-      return render_indexed(video, scale_x, scale_y);
-    }
-  }
-  IndexedPicture natural = render_indexed(video, NATURAL_WIDTH / across, 2);
-  if (size.width <= 0 || size.height <= 0) return natural;
-  return sampled(natural, size);
+  const IndexedPicture native = render_indexed(video, 1, 1);
+  if (size.width <= 0 || size.height <= 0) size = {NATURAL_WIDTH, NATURAL_HEIGHT};
+  return PictureScaler(native.width, native.height, size.width, size.height).scale(native);
 }
 
 std::string sixel_image(const IndexedPicture& picture) {
-  std::string out;
-  if (picture.width <= 0 || picture.height <= 0 || picture.palette.empty()) return out;
-  sixel_output_t* output = nullptr;
-  sixel_dither_t* dither = nullptr;
-  if (SIXEL_FAILED(sixel_output_new(&output, append_to_string, &out, nullptr))) return {};
-  const int colours = int(std::min<std::size_t>(picture.palette.size(), 256));
-  if (SIXEL_FAILED(sixel_dither_new(&dither, colours, nullptr))) {
-    sixel_output_unref(output);
+  const int width = picture.width, height = picture.height;
+  const std::size_t colours = std::min<std::size_t>(picture.palette.size(), 256);
+  if (width <= 0 || height <= 0 || colours == 0 ||
+      picture.pixels.size() < std::size_t(width) * height) {
     return {};
   }
-  std::vector<unsigned char> palette;
-  for (int i = 0; i < colours; ++i) {
-    const uint32_t c = picture.palette[std::size_t(i)];
-    palette.push_back(uint8_t(c >> 16));
-    palette.push_back(uint8_t(c >> 8));
-    palette.push_back(uint8_t(c));
+  std::array<bool, 256> used{};
+  for (const uint8_t p : picture.pixels) used[p] = true;
+
+  // P2 = 1: what the image does not paint stays; it paints everything.
+  std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
+  for (std::size_t c = 0; c < colours; ++c) {
+    if (!used[c]) continue;
+    const uint32_t rgb = picture.palette[c];
+    out += '#' + std::to_string(c) + ";2;" + std::to_string(percent(rgb >> 16 & 255)) + ";" +
+           std::to_string(percent(rgb >> 8 & 255)) + ";" + std::to_string(percent(rgb & 255));
   }
-  sixel_dither_set_palette(dither, palette.data());
-  sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
-  sixel_output_set_palette_type(output, SIXEL_PALETTETYPE_RGB);
-  sixel_output_set_encode_policy(output, SIXEL_ENCODEPOLICY_FAST);
-  std::vector<unsigned char> pixels(picture.pixels.begin(), picture.pixels.end());
-  const SIXELSTATUS status =
-      sixel_encode(pixels.data(), picture.width, picture.height, 8, dither, output);
-  sixel_dither_unref(dither);
-  sixel_output_unref(output);
-  if (SIXEL_FAILED(status)) return {};
+
+  std::vector<uint8_t> bits(std::size_t(width) * colours);
+  std::array<int, 256> count{};
+  for (int top = 0; top < height; top += SIXEL_BAND) {
+    const int rows = std::min(SIXEL_BAND, height - top);
+    std::fill(bits.begin(), bits.end(), 0);
+    count.fill(0);
+    for (int r = 0; r < rows; ++r) {
+      const uint8_t* line = &picture.pixels[std::size_t(top + r) * width];
+      for (int x = 0; x < width; ++x) {
+        const uint8_t c = line[x] < colours ? line[x] : 0;
+        bits[std::size_t(c) * width + x] |= uint8_t(1 << r);
+        ++count[c];
+      }
+    }
+    std::size_t base = 0;
+    for (std::size_t c = 1; c < colours; ++c) {
+      if (count[c] > count[base]) base = c;
+    }
+    if (top > 0) out += '-';
+    out += '#' + std::to_string(base);
+    append_run(out, width, char('?' + (1 << rows) - 1));
+    for (std::size_t c = 0; c < colours; ++c) {
+      if (c == base || count[c] == 0) continue;
+      out += "$#" + std::to_string(c);
+      append_sixels(out, &bits[c * width], width);
+    }
+  }
+  out += "\x1b\\";
   return out;
+}
+
+std::vector<uint8_t> indexed_png(const IndexedPicture& picture) {
+  if (picture.width <= 0 || picture.height <= 0 ||
+      picture.pixels.size() < std::size_t(picture.width) * picture.height) {
+    return {};
+  }
+  PngJob job;
+  job.picture = &picture;
+  const std::size_t colours = std::clamp<std::size_t>(picture.palette.size(), 1, 256);
+  job.depth = colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
+  for (std::size_t i = 0; i < colours; ++i) {
+    const uint32_t c = i < picture.palette.size() ? picture.palette[i] : 0;
+    job.palette.push_back({png_byte(c >> 16), png_byte(c >> 8), png_byte(c)});
+  }
+  job.row.resize(std::size_t(picture.width * job.depth + 7) / 8);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return {};
+  png_infop info = png_create_info_struct(png);
+  const bool written = info && write_png_rows(png, info, job);
+  png_destroy_write_struct(&png, info ? &info : nullptr);
+  if (!written) return {};
+  return std::move(job.out);
 }
 
 std::string base64(const uint8_t* data, std::size_t size) {
@@ -126,47 +197,30 @@ std::string base64(const uint8_t* data, std::size_t size) {
   return out;
 }
 
-std::string kitty_image(const IndexedPicture& picture, uint32_t image_id) {
-  if (picture.width <= 0 || picture.height <= 0) return {};
-  std::vector<uint8_t> rgb(std::size_t(picture.width) * picture.height * 3);
-  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-    const uint8_t index = picture.pixels[i];
-    const uint32_t c = index < picture.palette.size() ? picture.palette[index] : 0;
-    rgb[i * 3] = uint8_t(c >> 16);
-    rgb[i * 3 + 1] = uint8_t(c >> 8);
-    rgb[i * 3 + 2] = uint8_t(c);
-  }
-  // Run-length deflate: these pictures are long runs of a few colours, and
-  // it is several times faster than the general search at a similar size.
-  z_stream z{};
-  if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return {};
-  std::vector<uint8_t> packed(deflateBound(&z, uLong(rgb.size())));
-  z.next_in = rgb.data();
-  z.avail_in = uInt(rgb.size());
-  z.next_out = packed.data();
-  z.avail_out = uInt(packed.size());
-  const int done = deflate(&z, Z_FINISH);
-  const std::size_t packed_size = z.total_out;
-  deflateEnd(&z);
-  if (done != Z_STREAM_END) return {};
-  const std::string payload = base64(packed.data(), packed_size);
+std::string kitty_image(const IndexedPicture& picture, uint32_t image_id,
+                        KittyPlacement placement) {
+  const std::vector<uint8_t> png = indexed_png(picture);
+  if (png.empty()) return {};
+  const std::string payload = base64(png.data(), png.size());
 
   std::string out;
   out.reserve(payload.size() + payload.size() / KITTY_CHUNK * 16 + 128);
-  for (std::size_t at = 0; at < payload.size() || at == 0; at += KITTY_CHUNK) {
+  for (std::size_t at = 0; at < payload.size(); at += KITTY_CHUNK) {
     const bool last = at + KITTY_CHUNK >= payload.size();
     out += "\x1b_G";
     if (at == 0) {
       // Transmit and show; p=1 makes it replace the earlier placement, C=1
       // keeps the cursor where it is, q=2 keeps the terminal quiet.
-      out += "a=T,f=24,o=z,s=" + std::to_string(picture.width) +
-             ",v=" + std::to_string(picture.height) + ",i=" + std::to_string(image_id) +
-             ",p=1,C=1,q=2,";
+      out += "a=T,f=100,i=" + std::to_string(image_id) + ",p=1,C=1,q=2,";
+      if (placement.columns > 0 && placement.rows > 0) {
+        out +=
+            "c=" + std::to_string(placement.columns) + ",r=" + std::to_string(placement.rows) + ",";
+      }
+      if (placement.z != 0) out += "z=" + std::to_string(placement.z) + ",";
     }
     out += last ? "m=0;" : "m=1;";
     out.append(payload, at, KITTY_CHUNK);
     out += "\x1b\\";
-    if (last) break;
   }
   return out;
 }

@@ -1,11 +1,11 @@
 #pragma once
-// The graphics screen as a terminal image: sixel (through libsixel, from the
-// indexed picture, so every pixel keeps its palette colour) or the kitty
-// graphics protocol (RGB, zlib-compressed, base64 in chunks, one image id
-// that each redraw replaces).
+// The graphics screen, or a part of it, as a terminal image: sixel, or the
+// kitty graphics protocol with the picture as a palette PNG. Both keep every
+// pixel in its palette colour.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "render/picture.h"
 
@@ -17,29 +17,36 @@ struct ImageSize {
   bool operator==(const ImageSize&) const = default;
 };
 
-// The size at which a width x height picture is shown in an area of the
-// terminal of area_width x area_height pixels: the largest whole multiple
-// that fits, so that pixels stay even; when even the picture itself does not
-// fit, shrunk to fit with its shape kept; when the area is not known (0),
-// the picture's own size.
-ImageSize shown_size(int width, int height, int area_width, int area_height);
-
-// The graphics screen at `size`, made by the renderer where the size is a
-// whole multiple of the adapter's resolution, otherwise sampled down from
-// the natural 640x400.
+// The graphics screen at exactly `size` (see picture_scaler.h); the natural
+// 640x400 when the size is 0.
 IndexedPicture picture_at_size(const VideoState& video, ImageSize size);
 
 // The picture as one sixel sequence (DCS ... ST), its palette the picture's.
-// Empty when libsixel fails.
+// Every pixel is painted, so the image covers whatever was under it. Each
+// band of six rows is first painted whole in its commonest colour and then
+// overpainted with the others, which keeps plots small.
 std::string sixel_image(const IndexedPicture& picture);
 
-// The picture as kitty graphics commands: transmit and show at the cursor
-// (which does not move) as image `image_id`, replacing an earlier image of
-// that id; the terminal sends no answer.
-std::string kitty_image(const IndexedPicture& picture, uint32_t image_id);
+// Where kitty shows an image: over `columns` x `rows` cells from the cursor
+// (scaled to fit them, 0 for the image's own size), stacked at `z`.
+struct KittyPlacement {
+  int columns = 0;
+  int rows = 0;
+  int z = 0;
+};
+
+// The picture as kitty graphics commands: transmit as PNG and show at the
+// cursor (which does not move) as image `image_id`, replacing an earlier
+// image of that id; the terminal sends no answer.
+std::string kitty_image(const IndexedPicture& picture, uint32_t image_id,
+                        KittyPlacement placement = {});
 
 // Removes image `image_id` from the screen and frees its data.
 std::string kitty_delete(uint32_t image_id);
+
+// The picture as a PNG with its palette, at the smallest depth that holds
+// it. Empty when libpng fails.
+std::vector<uint8_t> indexed_png(const IndexedPicture& picture);
 
 // Base64 of the bytes, with padding.
 std::string base64(const uint8_t* data, std::size_t size);

@@ -1,8 +1,8 @@
 #include "frontends/terminal/pixel_image.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sixel.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <string>
@@ -16,74 +16,62 @@ namespace {
 
 using testing::patterned_graphics_screen;
 
-TEST(PixelImage, ShownSize) {
-  struct Case {
-    int area_width, area_height;
-    ImageSize size;
-  };
-  const Case cases[] = {
-      {0, 0, {640, 400}},        // cell size unknown: the natural size
-      {800, 500, {640, 400}},    // 10x20 cells: whole pixels, a margin left
-      {640, 400, {640, 400}},    // 8x16 cells: exactly
-      {1280, 850, {1280, 800}},  // twice as large where it fits
-      {2000, 825, {1280, 800}},  // the tighter side decides
-      {560, 350, {560, 350}},    // 7x14 cells: shrunk, shape kept
-      {700, 300, {480, 300}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(shown_size(640, 400, c.area_width, c.area_height), c.size)
-        << c.area_width << "x" << c.area_height;
+// Decodes a sixel image; fails the test when it cannot.
+IndexedPicture decoded_sixel(std::string sixel) {
+  unsigned char* pixels = nullptr;
+  unsigned char* palette = nullptr;
+  int width = 0, height = 0, colours = 0;
+  IndexedPicture out;
+  EXPECT_FALSE(SIXEL_FAILED(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
+                                             int(sixel.size()), &pixels, &width, &height, &palette,
+                                             &colours, nullptr)));
+  if (!pixels || !palette) return out;
+  out.width = width;
+  out.height = height;
+  out.pixels.assign(pixels, pixels + std::size_t(width) * height);
+  for (int i = 0; i < colours; ++i) {
+    out.palette.push_back(uint32_t(palette[i * 3]) << 16 | uint32_t(palette[i * 3 + 1]) << 8 |
+                          palette[i * 3 + 2]);
   }
+  std::free(pixels);
+  std::free(palette);
+  return out;
 }
 
-TEST(PixelImage, PictureAtWholeMultiplesIsTheRenderersOwn) {
-  for (uint8_t mode : {uint8_t(4), uint8_t(6)}) {
-    const VideoState v = patterned_graphics_screen(mode);
-    const IndexedPicture natural = picture_at_size(v, {640, 400});
-    const IndexedPicture twice = picture_at_size(v, {1280, 800});
-    ASSERT_EQ(natural.width, 640);
-    ASSERT_EQ(natural.height, 400);
-    ASSERT_EQ(twice.width, 1280);
-    ASSERT_EQ(twice.height, 800);
-    for (int y = 0; y < 800; y += 7) {
-      for (int x = 0; x < 1280; x += 5) {
-        ASSERT_EQ(twice.pixels[y * 1280 + x], natural.pixels[(y / 2) * 640 + x / 2]);
-      }
-    }
-    const IndexedPicture shrunk = picture_at_size(v, {560, 350});
-    EXPECT_EQ(shrunk.width, 560);
-    EXPECT_EQ(shrunk.height, 350);
-    EXPECT_EQ(shrunk.pixels.size(), 560u * 350u);
+// Sixel colours are in percent: each component within one step of 2.55.
+bool near(uint32_t a, uint32_t b) {
+  for (int shift = 0; shift <= 16; shift += 8) {
+    if (std::abs(int(a >> shift & 255) - int(b >> shift & 255)) > 3) return false;
   }
+  return true;
 }
 
 TEST(PixelImage, SixelKeepsEveryPixel) {
-  for (uint8_t mode : {uint8_t(4), uint8_t(6)}) {
-    const IndexedPicture picture = picture_at_size(patterned_graphics_screen(mode), {640, 400});
-    std::string sixel = sixel_image(picture);
+  struct Case {
+    uint8_t mode;
+    ImageSize size;
+  };
+  // The natural size, and sizes whose last band of six rows is cut short and
+  // whose pixels take shades.
+  const Case cases[] = {
+      {6, {640, 400}}, {4, {640, 400}}, {6, {480, 325}}, {4, {250, 203}}, {6, {7, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + ": " + std::to_string(c.size.width) + "x" +
+                 std::to_string(c.size.height));
+    const IndexedPicture picture = picture_at_size(patterned_graphics_screen(c.mode), c.size);
+    const std::string sixel = sixel_image(picture);
     ASSERT_TRUE(sixel.starts_with("\x1bP"));
     ASSERT_TRUE(sixel.ends_with("\x1b\\"));
-
-    unsigned char* pixels = nullptr;
-    unsigned char* palette = nullptr;
-    int width = 0, height = 0, colours = 0;
-    ASSERT_FALSE(SIXEL_FAILED(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
-                                               int(sixel.size()), &pixels, &width, &height,
-                                               &palette, &colours, nullptr)));
-    ASSERT_EQ(width, 640);
-    ASSERT_EQ(height, 400);
-    // Sixel colours are in percent: each component within one step of 2.55.
+    const IndexedPicture got = decoded_sixel(sixel);
+    ASSERT_EQ(got.width, picture.width);
+    ASSERT_EQ(got.height, picture.height);
     int mismatched = 0;
-    for (int i = 0; i < width * height; ++i) {
-      const uint32_t want = picture.palette[picture.pixels[i]];
-      const unsigned char* got = &palette[pixels[i] * 3];
-      const int wanted[3] = {int(want >> 16) & 255, int(want >> 8) & 255, int(want) & 255};
-      for (int k = 0; k < 3; ++k) mismatched += std::abs(got[k] - wanted[k]) > 3;
+    for (std::size_t i = 0; i < got.pixels.size(); ++i) {
+      mismatched += !near(got.palette.at(got.pixels[i]), picture.palette[picture.pixels[i]]);
     }
-    EXPECT_EQ(mismatched, 0) << "mode " << int(mode);
-    std::free(pixels);
-    std::free(palette);
+    EXPECT_EQ(mismatched, 0);
   }
+  EXPECT_EQ(sixel_image(IndexedPicture{}), "");
 }
 
 std::vector<uint8_t> unbase64(std::string_view text) {
@@ -128,45 +116,71 @@ TEST(PixelImage, Base64) {
   EXPECT_EQ(b("foobar"), "Zm9vYmFy");
 }
 
-TEST(PixelImage, KittyChunksOfCompressedRgb) {
-  const IndexedPicture picture = picture_at_size(patterned_graphics_screen(4), {640, 400});
-  const std::string commands = kitty_image(picture, 77);
-
-  // Split into ESC _ G keys ; payload ESC \ commands.
-  std::vector<std::string> keys;
-  std::string payload;
-  for (std::size_t at = 0; at < commands.size();) {
-    ASSERT_EQ(commands.compare(at, 3, "\x1b_G"), 0);
-    const std::size_t end = commands.find("\x1b\\", at);
-    ASSERT_NE(end, std::string::npos);
-    const std::string body = commands.substr(at + 3, end - at - 3);
-    const std::size_t semicolon = body.find(';');
-    keys.push_back(body.substr(0, semicolon));
-    const std::string chunk = body.substr(semicolon + 1);
-    EXPECT_LE(chunk.size(), 4096u);
-    payload += chunk;
-    at = end + 2;
+TEST(PixelImage, IndexedPngAtTheSmallestDepth) {
+  struct Case {
+    uint8_t mode;
+    ImageSize size;
+    int depth;
+  };
+  const Case cases[] = {
+      {6, {640, 400}, 1}, {4, {640, 400}, 2}, {6, {480, 325}, 4}, {6, {1280, 800}, 1}};
+  for (const Case& c : cases) {
+    const IndexedPicture picture = picture_at_size(patterned_graphics_screen(c.mode), c.size);
+    const std::vector<uint8_t> png = indexed_png(picture);
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(png[24], c.depth);  // IHDR's bit depth
+    EXPECT_EQ(png[25], 3);        // and its colour type, a palette
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size()));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    ASSERT_EQ(int(image.width), picture.width);
+    ASSERT_EQ(int(image.height), picture.height);
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+      const uint32_t want = picture.palette[picture.pixels[i]];
+      ASSERT_EQ(uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2], want)
+          << i;
+    }
   }
-  ASSERT_GE(keys.size(), 1u);
-  EXPECT_NE(keys.front().find("a=T"), std::string::npos);
-  EXPECT_NE(keys.front().find("f=24"), std::string::npos);
-  EXPECT_NE(keys.front().find("o=z"), std::string::npos);
-  EXPECT_NE(keys.front().find("s=640,v=400"), std::string::npos);
-  EXPECT_NE(keys.front().find("i=77"), std::string::npos);
-  EXPECT_NE(keys.front().find("q=2"), std::string::npos);
-  for (std::size_t i = 0; i + 1 < keys.size(); ++i) EXPECT_TRUE(keys[i].ends_with("m=1"));
-  EXPECT_TRUE(keys.back().ends_with("m=0"));
+}
 
-  const std::vector<uint8_t> packed = unbase64(payload);
-  std::vector<uint8_t> rgb(640 * 400 * 3);
-  uLongf size = uLongf(rgb.size());
-  ASSERT_EQ(uncompress(rgb.data(), &size, packed.data(), uLong(packed.size())), Z_OK);
-  ASSERT_EQ(size, rgb.size());
-  for (std::size_t i = 0; i < picture.pixels.size(); i += 997) {
-    const uint32_t c = picture.palette[picture.pixels[i]];
-    ASSERT_EQ(rgb[i * 3], uint8_t(c >> 16));
-    ASSERT_EQ(rgb[i * 3 + 1], uint8_t(c >> 8));
-    ASSERT_EQ(rgb[i * 3 + 2], uint8_t(c));
+TEST(PixelImage, KittyChunksOfPng) {
+  const IndexedPicture picture = picture_at_size(patterned_graphics_screen(4), {640, 400});
+  struct Case {
+    KittyPlacement placement;
+    std::string_view keys;
+  };
+  const Case cases[] = {
+      {{}, "a=T,f=100,i=77,p=1,C=1,q=2,"},
+      {{80, 25, 0}, "a=T,f=100,i=77,p=1,C=1,q=2,c=80,r=25,"},
+      {{3, 2, 5}, "a=T,f=100,i=77,p=1,C=1,q=2,c=3,r=2,z=5,"},
+  };
+  for (const Case& c : cases) {
+    const std::string commands = kitty_image(picture, 77, c.placement);
+    // Split into ESC _ G keys ; payload ESC \ commands.
+    std::vector<std::string> keys;
+    std::string payload;
+    for (std::size_t at = 0; at < commands.size();) {
+      ASSERT_EQ(commands.compare(at, 3, "\x1b_G"), 0);
+      const std::size_t end = commands.find("\x1b\\", at);
+      ASSERT_NE(end, std::string::npos);
+      const std::string body = commands.substr(at + 3, end - at - 3);
+      const std::size_t semicolon = body.find(';');
+      keys.push_back(body.substr(0, semicolon));
+      const std::string chunk = body.substr(semicolon + 1);
+      EXPECT_LE(chunk.size(), 4096u);
+      payload += chunk;
+      at = end + 2;
+    }
+    ASSERT_GE(keys.size(), 1u);
+    EXPECT_EQ(keys.front(), std::string(c.keys) + (keys.size() == 1 ? "m=0" : "m=1"));
+    for (std::size_t i = 1; i + 1 < keys.size(); ++i) EXPECT_EQ(keys[i], "m=1");
+    if (keys.size() > 1) {
+      EXPECT_EQ(keys.back(), "m=0");
+    }
+    EXPECT_EQ(unbase64(payload), indexed_png(picture));
   }
   EXPECT_EQ(kitty_delete(77), "\x1b_Ga=d,d=I,i=77,q=2\x1b\\");
 }

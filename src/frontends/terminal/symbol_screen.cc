@@ -2,12 +2,10 @@
 
 #include <chafa.h>
 
-#include <array>
 #include <cstring>
 
 #include "platform/codepage437.h"
 #include "render/cga_palette.h"
-#include "render/picture.h"
 
 namespace movilex {
 
@@ -15,17 +13,18 @@ namespace {
 
 constexpr int COLUMNS = 80;
 constexpr int ROWS = 25;
-// Each cell stands for 2x4 pooled pixels, the dots of a braille cell: 4x2
-// pixels of the adapter in mode 6, 2x2 in mode 4.
+constexpr int LINES = 200;
+constexpr int LINE_BYTES = 80;
+constexpr int BANK = 0x2000;
+constexpr int LINES_PER_ROW = 8;
+// Each cell stands for 2x4 dots, those of a braille cell: 4x2 pixels of the
+// adapter in mode 6, 2x2 in mode 4.
 constexpr int DOTS_ACROSS = 2;
 constexpr int DOTS_DOWN = 4;
-constexpr int POOLED_WIDTH = COLUMNS * DOTS_ACROSS;
-constexpr int POOLED_HEIGHT = ROWS * DOTS_DOWN;
-// libchafa looks at a cell as 8x8 pixels; handing it the picture at that
-// resolution spares it a resampling that would blur dots into their
-// neighbours.
-constexpr int CANVAS_WIDTH = COLUMNS * 8;
-constexpr int CANVAS_HEIGHT = ROWS * 8;
+// libchafa looks at a cell as 8x8 pixels; each dot is drawn as 4x2 of them,
+// so that it needs no resampling that would blur dots into their neighbours.
+constexpr int CHAFA_CELL = 8;
+constexpr int PATTERNS_ACROSS = 16;    // the 256 patterns as 16x16 cells
 constexpr uint32_t LIT = 0xFFFFFFFF;   // RGBA white, opaque
 constexpr uint32_t DARK = 0xFF000000;  // RGBA black, opaque (little-endian bytes R G B A)
 constexpr char32_t EMPTY_BRAILLE = 0x2800;
@@ -39,6 +38,19 @@ uint8_t most_frequent_lit(const std::array<uint8_t, 16>& counts) {
   return best;
 }
 
+uint8_t pooled(const uint8_t* first, int stride, int block_width, int block_height) {
+  std::array<uint8_t, 16> counts{};
+  uint8_t any = 0;
+  for (int y = 0; y < block_height; ++y) {
+    for (int x = 0; x < block_width; ++x) {
+      const uint8_t v = first[y * stride + x] & 15;
+      any |= v;
+      ++counts[v];
+    }
+  }
+  return any ? most_frequent_lit(counts) : 0;
+}
+
 }  // namespace
 
 std::vector<uint8_t> pool_pixels(const std::vector<uint8_t>& pixels, int width, int height,
@@ -47,108 +59,128 @@ std::vector<uint8_t> pool_pixels(const std::vector<uint8_t>& pixels, int width, 
   std::vector<uint8_t> out(std::size_t(out_width) * out_height, 0);
   for (int by = 0; by < out_height; ++by) {
     for (int bx = 0; bx < out_width; ++bx) {
-      const uint8_t* first = &pixels[std::size_t(by * block_height) * width + bx * block_width];
-      uint8_t any = 0;
-      for (int y = 0; y < block_height; ++y) {
-        for (int x = 0; x < block_width; ++x) any |= first[y * width + x];
-      }
-      if ((any & 15) == 0) continue;  // most of a plot is background
-      std::array<uint8_t, 16> counts{};
-      for (int y = 0; y < block_height; ++y) {
-        for (int x = 0; x < block_width; ++x) ++counts[first[y * width + x] & 15];
-      }
-      out[std::size_t(by) * out_width + bx] = most_frequent_lit(counts);
+      out[std::size_t(by) * out_width + bx] =
+          pooled(&pixels[std::size_t(by * block_height) * width + bx * block_width], width,
+                 block_width, block_height);
     }
   }
   return out;
 }
 
 SymbolScreen::SymbolScreen() {
-  // One frame is a few milliseconds of work; handing it to threads costs
-  // more than it saves.
+  // libchafa matches each cell on its own: asked once for every pattern of
+  // dots, it has given every symbol it ever would. The picture goes in as
+  // lit and dark only; the colours are taken from the pixels here, exact CGA
+  // colours without a search.
   chafa_set_n_threads(1);
-  // The picture goes in as lit and dark only; libchafa matches each cell's
-  // pattern to a braille symbol, and the colours are taken from the pooled
-  // pixels here, exact CGA colours without a search.
-  config_ = chafa_canvas_config_new();
-  chafa_canvas_config_set_geometry(config_, COLUMNS, ROWS);
-  chafa_canvas_config_set_canvas_mode(config_, CHAFA_CANVAS_MODE_FGBG);
-  chafa_canvas_config_set_fg_color(config_, 0xFFFFFF);
-  chafa_canvas_config_set_bg_color(config_, 0x000000);
-  chafa_canvas_config_set_dither_mode(config_, CHAFA_DITHER_MODE_NONE);
-  chafa_canvas_config_set_preprocessing_enabled(config_, FALSE);
-  chafa_canvas_config_set_work_factor(config_, 0.1f);
-  ChafaSymbolMap* symbols = chafa_symbol_map_new();
-  chafa_symbol_map_add_by_tags(symbols,
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_geometry(config, PATTERNS_ACROSS, PATTERNS_ACROSS);
+  chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_FGBG);
+  chafa_canvas_config_set_fg_color(config, 0xFFFFFF);
+  chafa_canvas_config_set_bg_color(config, 0x000000);
+  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+  chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+  chafa_canvas_config_set_work_factor(config, 0.1f);
+  ChafaSymbolMap* map = chafa_symbol_map_new();
+  chafa_symbol_map_add_by_tags(map,
                                ChafaSymbolTags(CHAFA_SYMBOL_TAG_BRAILLE | CHAFA_SYMBOL_TAG_SPACE));
-  chafa_canvas_config_set_symbol_map(config_, symbols);
-  chafa_symbol_map_unref(symbols);
-  canvas_ = chafa_canvas_new(config_);
-  rgba_.resize(std::size_t(CANVAS_WIDTH) * CANVAS_HEIGHT * 4);
+  chafa_canvas_config_set_symbol_map(config, map);
+  chafa_symbol_map_unref(map);
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+
+  constexpr int SIDE = PATTERNS_ACROSS * CHAFA_CELL;
+  std::vector<uint32_t> rgba(std::size_t(SIDE) * SIDE, DARK);
+  for (int pattern = 0; pattern < 256; ++pattern) {
+    const int left = pattern % PATTERNS_ACROSS * CHAFA_CELL,
+              top = pattern / PATTERNS_ACROSS * CHAFA_CELL;
+    for (int y = 0; y < CHAFA_CELL; ++y) {
+      for (int x = 0; x < CHAFA_CELL; ++x) {
+        const int dot =
+            (y / (CHAFA_CELL / DOTS_DOWN)) * DOTS_ACROSS + x / (CHAFA_CELL / DOTS_ACROSS);
+        if (pattern & (1 << dot)) rgba[std::size_t(top + y) * SIDE + left + x] = LIT;
+      }
+    }
+  }
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED,
+                               reinterpret_cast<const uint8_t*>(rgba.data()), SIDE, SIDE, SIDE * 4);
+  for (int pattern = 0; pattern < 256; ++pattern) {
+    const char32_t c =
+        chafa_canvas_get_char_at(canvas, pattern % PATTERNS_ACROSS, pattern / PATTERNS_ACROSS);
+    symbols_[std::size_t(pattern)] = pattern == 0 || c == EMPTY_BRAILLE ? U' ' : c;
+  }
+  chafa_canvas_unref(canvas);
+  chafa_canvas_config_unref(config);
 }
 
-SymbolScreen::~SymbolScreen() {
-  if (canvas_) chafa_canvas_unref(canvas_);
-  if (config_) chafa_canvas_config_unref(config_);
+void SymbolScreen::draw_cell(const IndexedPicture& native, const VideoState& video, int row,
+                             int col) {
+  const PixelColours pixel = pixel_colours(video.mode, video.colour_select);
+  const uint8_t background = pixel.count ? pixel.colour[0] : 0;
+  const int dot_width = native.width / COLUMNS / DOTS_ACROSS;
+  const int dot_height = LINES_PER_ROW / DOTS_DOWN;
+  std::array<uint8_t, 16> counts{};
+  uint8_t dots = 0;
+  for (int dy = 0; dy < DOTS_DOWN; ++dy) {
+    for (int dx = 0; dx < DOTS_ACROSS; ++dx) {
+      const int x = (col * DOTS_ACROSS + dx) * dot_width;
+      const int y = row * LINES_PER_ROW + dy * dot_height;
+      const uint8_t v = pooled(&native.pixels[std::size_t(y) * native.width + x], native.width,
+                               dot_width, dot_height);
+      ++counts[v];
+      if (v) dots |= uint8_t(1 << (dy * DOTS_ACROSS + dx));
+    }
+  }
+  const uint8_t lit = most_frequent_lit(counts);
+  ShownCell& cell = picture_.at(row, col);
+  cell.character = symbols_[dots];
+  cell.foreground = lit && pixel.count ? pixel.colour[lit & (pixel.count - 1)] : background;
+  cell.background = background;
+  cell.blink = false;
 }
 
 void SymbolScreen::render(const VideoState& video, CellGrid* grid) {
-  grid->columns = COLUMNS;
-  const IndexedPicture native = render_indexed(video, 1, 1);
-  const PixelColours pixel = pixel_colours(video.mode, video.colour_select);
-  const uint8_t background = pixel.count ? pixel.colour[0] : 0;
-  auto colour_of_value = [&](uint8_t v) -> uint8_t {
-    return pixel.count ? pixel.colour[v & (pixel.count - 1)] : 7;
-  };
-
-  const std::vector<uint8_t> pooled =
-      pool_pixels(native.pixels, native.width, native.height, native.width / POOLED_WIDTH,
-                  native.height / POOLED_HEIGHT);
-
-  constexpr int REPEAT_X = CANVAS_WIDTH / POOLED_WIDTH, REPEAT_Y = CANVAS_HEIGHT / POOLED_HEIGHT;
-  std::array<uint32_t, CANVAS_WIDTH> line{};
-  for (int py = 0; py < POOLED_HEIGHT; ++py) {
-    const uint8_t* from = &pooled[std::size_t(py) * POOLED_WIDTH];
-    for (int px = 0; px < POOLED_WIDTH; ++px) {
-      const uint32_t c = from[px] ? LIT : DARK;
-      for (int k = 0; k < REPEAT_X; ++k) line[px * REPEAT_X + k] = c;
-    }
-    for (int k = 0; k < REPEAT_Y; ++k) {
-      std::memcpy(&rgba_[std::size_t(py * REPEAT_Y + k) * CANVAS_WIDTH * 4], line.data(),
-                  sizeof line);
+  const bool all = !valid_ || video.mode != mode_ || video.colour_select != colour_select_;
+  // A byte of display memory is one cell of the 80-column grid in both
+  // graphics modes: eight pixels of mode 6, four of mode 4.
+  std::array<std::array<bool, COLUMNS>, ROWS> changed{};
+  bool any = all;
+  for (int y = 0; y < LINES && !all; ++y) {
+    const int offset = (y & 1) * BANK + (y >> 1) * LINE_BYTES;
+    const uint8_t* now = &video.memory[std::size_t(offset)];
+    const uint8_t* before = &memory_[std::size_t(offset)];
+    if (std::memcmp(now, before, LINE_BYTES) == 0) continue;
+    for (int i = 0; i < LINE_BYTES; ++i) {
+      if (now[i] != before[i]) changed[y / LINES_PER_ROW][i] = any = true;
     }
   }
-  chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), CANVAS_WIDTH,
-                               CANVAS_HEIGHT, CANVAS_WIDTH * 4);
-
-  for (int row = 0; row < ROWS; ++row) {
-    for (int col = 0; col < COLUMNS; ++col) {
-      std::array<uint8_t, 16> counts{};
-      for (int y = 0; y < DOTS_DOWN; ++y) {
-        const uint8_t* dots = &pooled[std::size_t(row * DOTS_DOWN + y) * POOLED_WIDTH];
-        for (int x = 0; x < DOTS_ACROSS; ++x) ++counts[dots[col * DOTS_ACROSS + x] & 15];
+  if (any) {
+    const IndexedPicture native = render_indexed(video, 1, 1);
+    for (int row = 0; row < ROWS; ++row) {
+      for (int col = 0; col < COLUMNS; ++col) {
+        if (all || changed[row][col]) draw_cell(native, video, row, col);
       }
-      const uint8_t lit = most_frequent_lit(counts);
-      ShownCell& cell = grid->at(row, col);
-      cell.character = chafa_canvas_get_char_at(canvas_, col, row);
-      if (lit == 0 || cell.character == EMPTY_BRAILLE) cell.character = U' ';
-      cell.foreground = lit ? colour_of_value(lit) : background;
-      cell.background = background;
-      cell.blink = false;
     }
+    valid_ = true;
+    mode_ = video.mode;
+    colour_select_ = video.colour_select;
+    memory_ = video.memory;
   }
 
   // The character grid's text over the picture.
+  const PixelColours pixel = pixel_colours(video.mode, video.colour_select);
+  const uint8_t background = pixel.count ? pixel.colour[0] : 0;
+  *grid = picture_;
+  grid->columns = COLUMNS;
   const int text_columns = columns_of_mode(video.mode);
   const int cells_per_character = COLUMNS / text_columns;
   for (int row = 0; row < ROWS; ++row) {
     for (int c = 0; c < text_columns; ++c) {
       const CellNote& note = video.notes[row * MAX_COLUMNS + c];
-      if (note.character == 0) continue;
+      if (note.character == 0 || note.character == ' ') continue;
       for (int k = 0; k < cells_per_character; ++k) {
         ShownCell& cell = grid->at(row, c * cells_per_character + k);
         cell.character = k == 0 ? cp437_to_unicode(note.character) : U' ';
-        cell.foreground = colour_of_value(note.colour);
+        cell.foreground = pixel.count ? pixel.colour[note.colour & (pixel.count - 1)] : 7;
         cell.background = background;
         cell.blink = false;
       }

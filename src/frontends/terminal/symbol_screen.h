@@ -1,35 +1,45 @@
 #pragma once
 // The graphics screen in character symbols, for terminals that cannot show
-// pixels: libchafa picks a symbol and two colours for each cell, and the
-// text the program drew (the character last drawn in each cell) is written
-// over it as text, so that labels, values and command bars stay legible.
+// pixels: each cell becomes a braille symbol of its 2x4 dots, chosen by
+// libchafa, in the colour most drawn there. The text the program drew (the
+// character last drawn in each cell) is written over it as text, so that
+// labels, values and command bars stay legible; a cell whose last character
+// was a blank shows the picture under it, as a blank drawn over lines would
+// not hide them on the PC's screen either.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "frontends/terminal/screen_grid.h"
 #include "platform/video.h"
-
-struct ChafaCanvas;
-struct ChafaCanvasConfig;
+#include "render/picture.h"
 
 namespace movilex {
 
 class SymbolScreen {
  public:
+  // Asks libchafa for its symbol for each pattern of dots, once.
   SymbolScreen();
-  ~SymbolScreen();
-  SymbolScreen(const SymbolScreen&) = delete;
-  SymbolScreen& operator=(const SymbolScreen&) = delete;
 
   // The 640x200 (or 320x200) screen as 80x25 cells; in the 40-column grid of
-  // mode 4 a character takes two cells, the second one blank.
+  // mode 4 a character takes two cells, the second one blank. Only the cells
+  // whose pixels changed since the last call are worked out again.
   void render(const VideoState& video, CellGrid* grid);
 
+  // The symbol for dots, bit dy * 2 + dx set for the dot dx (0 left, 1
+  // right) and dy (0 to 3 from the top) of a cell; a blank for none.
+  char32_t symbol(uint8_t dots) const { return symbols_[dots]; }
+
  private:
-  ChafaCanvasConfig* config_ = nullptr;
-  ChafaCanvas* canvas_ = nullptr;
-  std::vector<uint8_t> rgba_;
+  void draw_cell(const IndexedPicture& native, const VideoState& video, int row, int col);
+
+  std::array<char32_t, 256> symbols_{};
+  bool valid_ = false;
+  uint8_t mode_ = 0;
+  uint8_t colour_select_ = 0;
+  std::array<uint8_t, VIDEO_MEMORY_SIZE> memory_{};
+  CellGrid picture_;  // the cells without the text over them
 };
 
 // Shrinks a picture of pixel values by taking, for each block of

@@ -17,6 +17,7 @@
 
 #include "frontends/terminal/curses_api.h"
 #include "frontends/terminal/graphics_probe.h"
+#include "frontends/terminal/image_screen.h"
 #include "frontends/terminal/key_decoder.h"
 #include "frontends/terminal/pixel_image.h"
 #include "frontends/terminal/screen_grid.h"
@@ -38,13 +39,9 @@ constexpr uint32_t KITTY_IMAGE_ID = 4187;      // ours alone on the screen; any 
 constexpr int FIRST_TAUGHT_KEY_CODE = 0x3000;  // above every code ncurses hands out itself
 constexpr int BELL_HZ = 800;
 constexpr int BELL_MS = 250;
-// The graphics screen's picture with its lines doubled.
-constexpr int PICTURE_WIDTH = 640;
-constexpr int PICTURE_HEIGHT = 400;
-// DECSC and DECRC (ESC 7, ESC 8) around an image, so that ncurses' idea of
-// the cursor and the attributes holds afterwards.
-constexpr std::string_view SAVE_CURSOR = "\0337";
-constexpr std::string_view RESTORE_CURSOR = "\0338";
+// Leaves the cursor beside a sixel image rather than below it.
+constexpr std::string_view SIXEL_CURSOR_BESIDE = "\x1b[?8452h";
+constexpr std::string_view SIXEL_CURSOR_BELOW = "\x1b[?8452l";
 
 // A terminfo string capability, or empty.
 std::string_view capability(const char* name) {
@@ -105,14 +102,17 @@ struct TerminalHost::State {
 
   GraphicsProtocol protocol = GraphicsProtocol::SYMBOLS;
   std::optional<bool> sixel_display_mode;
+  bool sixel_cursor_beside = false;      // set, by the user or by us
+  bool set_sixel_cursor_beside = false;  // by us, to be reset at the end
   int probed_cell_width = 0, probed_cell_height = 0;
+  int limit_width = 0, limit_height = 0;
   std::unique_ptr<SymbolScreen> symbols;
+  ImageScreen images{KITTY_IMAGE_ID};
 
   Shown shown = Shown::NOTHING;
   int shown_columns = 0;  // of the text mode shown
   uint64_t shown_generation = 0;
   bool redraw_all = true;
-  bool image_on_screen = false;
   ShownScreen shown_cells;
   CellGrid wanted;
   std::vector<uint16_t> changed;
@@ -137,7 +137,7 @@ struct TerminalHost::State {
   void set_cursor_visibility(int visibility);
   void show_image(const VideoState& v);
   void remove_image();
-  ImageSize image_area() const;
+  void measure_cells();
   SymbolScreen& symbol_screen() {
     if (!symbols) symbols = std::make_unique<SymbolScreen>();
     return *symbols;
@@ -214,10 +214,9 @@ void TerminalHost::State::stop() {
   if (!open) return;
   open = false;
   tone.close();
-  if (image_on_screen && protocol == GraphicsProtocol::KITTY) {
-    write_all(kitty_delete(KITTY_IMAGE_ID));
-  }
-  image_on_screen = false;
+  remove_image();
+  if (set_sixel_cursor_beside) write_all(SIXEL_CURSOR_BELOW);
+  set_sixel_cursor_beside = false;
   set_cursor_visibility(1);
   endwin();
   delscreen(screen);
@@ -281,12 +280,26 @@ void TerminalHost::State::choose_graphics() {
     sixel_display_mode = reply->sixel_display_mode;
     probed_cell_width = reply->cell_width;
     probed_cell_height = reply->cell_height;
+    limit_width = reply->limit_width;
+    limit_height = reply->limit_height;
+    if (protocol == GraphicsProtocol::SIXEL && reply->sixel_cursor_beside.has_value()) {
+      sixel_cursor_beside = true;
+      set_sixel_cursor_beside = !*reply->sixel_cursor_beside;
+      if (set_sixel_cursor_beside) write_all(SIXEL_CURSOR_BESIDE);
+    }
   }
+  measure_cells();
 }
 
 void TerminalHost::State::make_emergency_sequence() {
   std::string s;
-  if (protocol == GraphicsProtocol::KITTY) s += kitty_delete(KITTY_IMAGE_ID);
+  if (protocol == GraphicsProtocol::KITTY) {
+    for (uint32_t id = KITTY_IMAGE_ID; id <= KITTY_IMAGE_ID + ImageScreen::MOST_KITTY_PATCHES;
+         ++id) {
+      s += kitty_delete(id);
+    }
+  }
+  if (set_sixel_cursor_beside) s += SIXEL_CURSOR_BELOW;
   for (const char* name : {"sgr0", "op", "oc", "cnorm", "rmkx", "rmcup"}) {
     if (std::string_view(name) == "oc" && pairs.depth() != ColourDepth::REDEFINED) continue;
     s += capability(name);
@@ -310,14 +323,16 @@ void TerminalHost::State::present(const Machine& m) {
   }
   Shown wanted_view = Shown::TEXT;
   if (is_graphics_mode(v.mode)) {
-    wanted_view = protocol == GraphicsProtocol::SYMBOLS ? Shown::SYMBOLS : Shown::IMAGE;
+    // Symbols also where the terminal's largest image would be too small.
+    const bool pixels = protocol != GraphicsProtocol::SYMBOLS && images.layout().possible;
+    wanted_view = pixels ? Shown::IMAGE : Shown::SYMBOLS;
   }
   const int columns = wanted_view == Shown::TEXT ? columns_of_mode(v.mode) : NEEDED_COLUMNS;
   const bool layout_changed = wanted_view != shown || columns != shown_columns || redraw_all;
   if (!layout_changed && v.generation == shown_generation) return;
 
   if (layout_changed) {
-    if (image_on_screen) remove_image();
+    remove_image();
     werase(stdscr);
     clearok(curscr, TRUE);  // the next update starts from a cleared terminal
     shown_cells.invalidate();
@@ -376,50 +391,38 @@ void TerminalHost::State::place_cursor(const VideoState& v) {
   wmove(stdscr, v.cursor_row[0], v.cursor_col[0]);
 }
 
-ImageSize TerminalHost::State::image_area() const {
+// The cell size in pixels, from the terminal's window size where it tells
+// it, else from its answer at start-up; the picture is laid out for it.
+void TerminalHost::State::measure_cells() {
+  TerminalGraphics t;
+  t.protocol = protocol;
+  t.cell_width = probed_cell_width;
+  t.cell_height = probed_cell_height;
   winsize ws{};
-  int cell_width = probed_cell_width, cell_height = probed_cell_height;
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 &&
       ws.ws_col > 0 && ws.ws_row > 0) {
-    cell_width = ws.ws_xpixel / ws.ws_col;
-    cell_height = ws.ws_ypixel / ws.ws_row;
+    t.cell_width = ws.ws_xpixel / ws.ws_col;
+    t.cell_height = ws.ws_ypixel / ws.ws_row;
   }
-  if (cell_width <= 0 || cell_height <= 0) return {};
-  return {cell_width * NEEDED_COLUMNS, cell_height * NEEDED_ROWS};
+  t.limit_width = limit_width;
+  t.limit_height = limit_height;
+  t.lines = LINES;
+  t.sixel_cursor_beside = sixel_cursor_beside;
+  t.sixel_display_mode = sixel_display_mode == true;
+  images.set_terminal(t);
 }
 
 void TerminalHost::State::show_image(const VideoState& v) {
-  const ImageSize area = image_area();
-  const ImageSize size = shown_size(PICTURE_WIDTH, PICTURE_HEIGHT, area.width, area.height);
-  const IndexedPicture picture = picture_at_size(v, size);
-  std::string out(SAVE_CURSOR);
-  out += "\x1b[1;1H";
-  if (protocol == GraphicsProtocol::KITTY) {
-    out += kitty_image(picture, KITTY_IMAGE_ID);
-  } else {
-    // An image that reaches the terminal's last line would scroll the screen
-    // by a line, unless sixel display mode keeps it in place.
-    const int cell_height = area.height > 0 ? area.height / NEEDED_ROWS : 0;
-    const bool reaches_bottom =
-        cell_height == 0 || (picture.height + cell_height - 1) / cell_height >= LINES;
-    const bool switch_mode = reaches_bottom && sixel_display_mode != true;
-    if (switch_mode) out += "\x1b[?80h";
-    out += sixel_image(picture);
-    if (switch_mode) out += "\x1b[?80l";
-  }
-  out += RESTORE_CURSOR;
-  write_all(out);
-  image_on_screen = true;
+  write_all(images.update(v));
 }
 
 void TerminalHost::State::remove_image() {
-  if (protocol == GraphicsProtocol::KITTY) write_all(kitty_delete(KITTY_IMAGE_ID));
   // A sixel image goes with the clear that follows.
-  image_on_screen = false;
+  write_all(images.remove());
 }
 
 void TerminalHost::State::show_notice() {
-  if (image_on_screen) remove_image();
+  remove_image();
   werase(stdscr);
   clearok(curscr, TRUE);
   const std::string text = "MOVILEX needs a terminal of at least 80 x 25. This one is " +
@@ -445,12 +448,13 @@ void TerminalHost::State::resize() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     resizeterm(ws.ws_row, ws.ws_col);
   }
+  measure_cells();
   redraw_all = true;
 }
 
 void TerminalHost::State::suspend() {
   tone.stop();
-  if (image_on_screen) remove_image();
+  remove_image();
   set_cursor_visibility(1);
   endwin();
   stop_until_continued();

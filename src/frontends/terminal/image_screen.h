@@ -1,0 +1,100 @@
+#pragma once
+// The graphics screen as terminal images (sixel or kitty), kept up to date
+// by sending again only the cells that changed since the last picture sent.
+// A cross-hair move changes a few cells of the plot and of its read-out;
+// each group of changed cells goes out as a small image placed at its cell.
+//
+// Terminals differ in their cell sizes and image limits; the layout fits the
+// picture to the 80x25 grid of cells in pixels, within the largest image the
+// terminal takes.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontends/terminal/graphics_probe.h"
+#include "frontends/terminal/picture_scaler.h"
+#include "platform/video.h"
+
+namespace movilex {
+
+struct TerminalGraphics {
+  GraphicsProtocol protocol = GraphicsProtocol::SIXEL;
+  int cell_width = 0;  // pixels of a character cell; 0 when not known
+  int cell_height = 0;
+  int limit_width = 0;  // the largest image the terminal shows; 0 for none
+  int limit_height = 0;
+  int lines = 25;  // of the terminal
+  // After a sixel image the cursor stays beside it (mode 8452 set), so an
+  // image on the last line does not scroll the screen.
+  bool sixel_cursor_beside = false;
+  // Sixel display mode is already set: images go to the top left and never
+  // scroll.
+  bool sixel_display_mode = false;
+};
+
+struct ImageLayout {
+  bool possible = false;      // false: the picture cannot be shown; use symbols
+  int row = 0, col = 0;       // the cell at the picture's top left
+  int width = 0, height = 0;  // the picture's pixels
+  // Pixels of the picture for one terminal cell. For sixel the terminal's
+  // own cells; kitty scales the picture to the cells it covers by itself.
+  int cell_width = 8, cell_height = 16;
+  int columns = 80, rows = 25;  // cells the picture covers
+  bool operator==(const ImageLayout&) const = default;
+};
+
+// The picture fills the grid's pixels exactly where the terminal takes an
+// image that large; else it is shrunk to fit, its shape kept, and centred on
+// the grid. Smaller than 320x200 it would be illegible: not possible. A
+// sixel picture that would reach the terminal's last line is put at the top
+// left, where the terminal can show it without scrolling.
+ImageLayout image_layout(const TerminalGraphics& terminal);
+
+class ImageScreen {
+ public:
+  explicit ImageScreen(uint32_t kitty_image_id) : kitty_id_(kitty_image_id) {}
+
+  // Starts afresh with this terminal: the next update sends everything.
+  void set_terminal(const TerminalGraphics& terminal);
+  const ImageLayout& layout() const { return layout_; }
+
+  // Nothing of ours is known to be on the screen any more.
+  void invalidate() { shown_valid_ = false; }
+
+  // What brings the terminal's picture up to `video`, in a graphics mode:
+  // nothing when it shows that already. The cursor is saved and restored
+  // around it.
+  std::string update(const VideoState& video);
+
+  // What removes our images from the screen (kitty's stay until deleted;
+  // sixel's go with the text drawn over them), after which nothing is shown.
+  std::string remove();
+
+  // Kitty images placed over the whole picture before it is sent again.
+  static constexpr int MOST_KITTY_PATCHES = 16;
+
+ private:
+  struct CellRect {
+    int row0, col0, row1, col1;  // terminal cells, [row0, row1) x [col0, col1)
+  };
+  std::vector<CellRect> changed_cells(const VideoState& video);
+  const PictureScaler& scaler_for(int native_width);
+  std::string full_picture(const IndexedPicture& native);
+  std::string patch(const IndexedPicture& native, const CellRect& cells);
+
+  uint32_t kitty_id_;
+  TerminalGraphics terminal_;
+  ImageLayout layout_;
+  std::optional<PictureScaler> scaler_;
+  bool shown_valid_ = false;
+  bool kitty_shown_ = false;
+  int kitty_patches_ = 0;
+  uint8_t shown_mode_ = 0;
+  uint8_t shown_colour_select_ = 0;
+  std::array<uint8_t, VIDEO_MEMORY_SIZE> shown_memory_{};
+};
+
+}  // namespace movilex
