@@ -147,6 +147,17 @@ std::optional<KeyStroke> key_for_pc_key(PcKey key, KeyModifiers modifiers) {
       if (modifiers.ctrl) return std::nullopt;
       return KeyStroke{uint8_t(modifiers.shift ? 0 : 9), scan::TAB};
     case PcKey::Backspace: return KeyStroke{uint8_t(modifiers.ctrl ? 127 : 8), scan::BACKSPACE};
+    // With Ctrl the keypad's operators give nothing to this service. The
+    // slash is the enhanced keyboard's, which the service hands on as the
+    // main block's.
+    case PcKey::KeypadStar:
+      return modifiers.ctrl ? std::nullopt : std::optional(KeyStroke{'*', scan::KEYPAD_STAR});
+    case PcKey::KeypadMinus:
+      return modifiers.ctrl ? std::nullopt : std::optional(KeyStroke{'-', scan::KEYPAD_MINUS});
+    case PcKey::KeypadPlus:
+      return modifiers.ctrl ? std::nullopt : std::optional(KeyStroke{'+', scan::KEYPAD_PLUS});
+    case PcKey::KeypadSlash:
+      return modifiers.ctrl ? std::nullopt : std::optional(KeyStroke{'/', 0x35});
     default: return std::nullopt;
   }
 }

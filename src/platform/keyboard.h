@@ -43,6 +43,7 @@ constexpr uint8_t HOME = 0x47, UP = 0x48, PGUP = 0x49, LEFT = 0x4B, RIGHT = 0x4D
 constexpr uint8_t CTRL_LEFT = 0x73, CTRL_RIGHT = 0x74, CTRL_END = 0x75, CTRL_PGDN = 0x76,
                   CTRL_HOME = 0x77, CTRL_PGUP = 0x84;
 constexpr uint8_t KEYPAD_CENTRE = 0x4C;
+constexpr uint8_t KEYPAD_STAR = 0x37, KEYPAD_MINUS = 0x4A, KEYPAD_PLUS = 0x4E;
 // F1..F10 held with Shift, Ctrl or Alt: ten consecutive codes each.
 constexpr uint8_t SHIFT_F1 = 0x54, CTRL_F1 = 0x5E, ALT_F1 = 0x68;
 // Alt with the top row 1..9, 0, -, =.
@@ -79,6 +80,12 @@ enum class PcKey : uint8_t {
   Esc,
   Tab,
   Backspace,
+  // The keypad's operator keys, which type their characters with the
+  // keypad's own scan codes.
+  KeypadStar,
+  KeypadMinus,
+  KeypadPlus,
+  KeypadSlash,
 };
 
 struct KeyModifiers {

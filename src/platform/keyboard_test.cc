@@ -43,6 +43,12 @@ TEST(KeyForPcKey, GivesWhatTheKeyboardBiosGives) {
       {PcKey::Tab, CTRL, std::nullopt},
       {PcKey::Backspace, CTRL, KeyStroke{127, 0x0E}},
       {PcKey::Esc, CTRL, KeyStroke{27, 0x01}},
+      {PcKey::KeypadStar, NONE, KeyStroke{'*', 0x37}},
+      {PcKey::KeypadMinus, SHIFT, KeyStroke{'-', 0x4A}},
+      {PcKey::KeypadPlus, NONE, KeyStroke{'+', 0x4E}},
+      {PcKey::KeypadSlash, NONE, KeyStroke{'/', 0x35}},
+      {PcKey::KeypadPlus, CTRL, std::nullopt},
+      {PcKey::KeypadStar, ALT, std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(key_for_pc_key(c.key, c.modifiers), c.expected)

@@ -5,140 +5,174 @@
 #include <string>
 #include <vector>
 
-#include "frontends/terminal/curses_api.h"
-
 namespace movilex {
 namespace {
 
-std::vector<TerminalInput> chars(std::u32string_view s) {
-  std::vector<TerminalInput> out;
-  for (char32_t c : s) out.push_back({false, uint32_t(c)});
+std::string shown(std::u32string_view s) {
+  std::string out;
+  for (char32_t c : s) {
+    if (c == 27) {
+      out += "ESC ";
+    } else if (c < 32 || c > 126) {
+      out += "U+" + std::to_string(uint32_t(c)) + " ";
+    } else {
+      out += char(c);
+    }
+  }
   return out;
 }
 
-TerminalInput code(int c) {
-  return {true, uint32_t(c)};
+struct Case {
+  std::u32string_view input;
+  std::vector<KeyStroke> keys;
+};
+
+void expect_decoded(const KeyDecoder& d, const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(d.decode(c.input), c.keys) << shown(c.input);
 }
 
-TEST(KeyDecoder, KeyCodesGiveThePcScanCodes) {
-  struct Case {
-    int code;
-    KeyStroke key;
-  };
-  const Case cases[] = {
-      {KEY_F(1), {0, scan::F1}},
-      {KEY_F(10), {0, scan::F10}},
-      {KEY_UP, {0, scan::UP}},
-      {KEY_DOWN, {0, scan::DOWN}},
-      {KEY_LEFT, {0, scan::LEFT}},
-      {KEY_RIGHT, {0, scan::RIGHT}},
-      {KEY_HOME, {0, scan::HOME}},
-      {KEY_END, {0, scan::END}},
-      {KEY_PPAGE, {0, scan::PGUP}},
-      {KEY_NPAGE, {0, scan::PGDN}},
-      {KEY_IC, {0, scan::INS}},
-      {KEY_DC, {0, scan::DEL}},
-      {KEY_BACKSPACE, {8, scan::BACKSPACE}},
-      {KEY_ENTER, {13, scan::ENTER}},
-      {KEY_A1, {0, scan::HOME}},
-      {KEY_C3, {0, scan::PGDN}},
-  };
-  KeyDecoder d;
-  for (const Case& c : cases) {
-    const TerminalInput in[] = {code(c.code)};
-    const auto keys = d.decode(in);
-    ASSERT_EQ(keys.size(), 1u) << c.code;
-    EXPECT_EQ(keys[0], c.key) << keyname(c.code);
-  }
-}
-
-TEST(KeyDecoder, UnknownKeyCodesAreDropped) {
-  KeyDecoder d;
-  const TerminalInput in[] = {code(KEY_F(12)), code(0x3456)};
-  EXPECT_TRUE(d.decode(in).empty());
-}
-
-TEST(KeyDecoder, CodesFoundAtStartUpKeepAnEarlierMapping) {
-  KeyDecoder d;
-  d.add_key_code(0x3001, {0, scan::CTRL_LEFT});
-  d.add_key_code(0x3001, {0, scan::CTRL_RIGHT});
-  d.add_key_code(KEY_HOME, {0, scan::CTRL_HOME});
-  const TerminalInput in[] = {code(0x3001), code(KEY_HOME)};
-  EXPECT_EQ(d.decode(in), (std::vector<KeyStroke>{{0, scan::CTRL_LEFT}, {0, scan::HOME}}));
-}
-
-TEST(KeyDecoder, TypedCharacters) {
-  struct Case {
-    std::u32string_view typed;
-    std::vector<KeyStroke> keys;
-  };
-  const Case cases[] = {
+TEST(KeyDecoder, SequencesGiveThePcsKeystrokes) {
+  const std::vector<Case> cases = {
+      // Typed characters, in code page 437.
       {U"a", {{'a', 0x1E}}},
       {U"Z", {{'Z', 0x2C}}},
-      {U"\r", {{13, scan::ENTER}}},
-      {U"\t", {{9, scan::TAB}}},
-      {U"\x08", {{8, scan::BACKSPACE}}},  // ^H
-      {U"\x7f", {{8, scan::BACKSPACE}}},  // ^?
-      {U"\x03", {{3, 0x2E}}},             // Ctrl+C, which ends the program
-      {U"\x1b", {{27, scan::ESC}}},
+      {U"12", {{'1', 0x02}, {'2', 0x03}}},
+      {U"\r", {{13, 0x1C}}},
+      {U"\t", {{9, 0x0F}}},
+      {U"\x08", {{8, 0x0E}}},  // ^H
+      {U"\x7f", {{8, 0x0E}}},  // ^?
+      {U"\x03", {{3, 0x2E}}},  // Ctrl+C, which ends the program
+      {U"\x1b", {{27, 0x01}}},
       {U"\u00e9", {{130, 0}}},  // é is code page 437's 130
-      {U"\u00bd", {{171, 0}}},  // ½
       {U"\u2591", {{176, 0}}},  // ░
       {U"\u20ac", {}},          // the euro sign is not in code page 437
       {U"\u0085", {}},          // a C1 control
-      {U"12", {{'1', 0x02}, {'2', 0x03}}},
+      // Cursor and editing keys in both cursor modes, and VT220's.
+      {U"\x1b[A", {{0, 0x48}}},
+      {U"\x1bOB", {{0, 0x50}}},
+      {U"\x1b[C", {{0, 0x4D}}},
+      {U"\x1bOD", {{0, 0x4B}}},
+      {U"\x1b[H", {{0, 0x47}}},
+      {U"\x1bOF", {{0, 0x4F}}},
+      {U"\x1b[1~", {{0, 0x47}}},
+      {U"\x1b[4~", {{0, 0x4F}}},
+      {U"\x1b[2~", {{0, 0x52}}},
+      {U"\x1b[3~", {{0, 0x53}}},
+      {U"\x1b[5~", {{0, 0x49}}},
+      {U"\x1b[6~", {{0, 0x51}}},
+      {U"\x1b[E", {{0, 0x4C}}},  // the keypad's 5
+      {U"\x1b[Z", {{0, 0x0F}}},  // Shift+Tab
+      // Function keys: VT100, VT220 and the Linux console.
+      {U"\x1bOP", {{0, 0x3B}}},
+      {U"\x1bOS", {{0, 0x3E}}},
+      {U"\x1b[11~", {{0, 0x3B}}},
+      {U"\x1b[15~", {{0, 0x3F}}},
+      {U"\x1b[17~", {{0, 0x40}}},
+      {U"\x1b[21~", {{0, 0x44}}},
+      {U"\x1b[[A", {{0, 0x3B}}},
+      {U"\x1b[[E", {{0, 0x3F}}},
+      // xterm's modifiers: 2 Shift, 3 Alt, 5 Ctrl, 9 Meta (Alt here).
+      {U"\x1b[5;5~", {{0, 0x84}}},   // Ctrl+PgUp
+      {U"\x1b[6;5~", {{0, 0x76}}},   // Ctrl+PgDn
+      {U"\x1b[1;2P", {{0, 0x54}}},   // Shift+F1
+      {U"\x1b[1;5P", {{0, 0x5E}}},   // Ctrl+F1
+      {U"\x1b[1;3P", {{0, 0x68}}},   // Alt+F1
+      {U"\x1b[1;9P", {{0, 0x68}}},   // Meta+F1
+      {U"\x1bO2P", {{0, 0x54}}},     // Shift+F1, the older form
+      {U"\x1b[15;5~", {{0, 0x62}}},  // Ctrl+F5
+      {U"\x1b[21;2~", {{0, 0x5D}}},  // Shift+F10
+      {U"\x1b[21;3~", {{0, 0x71}}},  // Alt+F10
+      {U"\x1b[15;6~", {{0, 0x62}}},  // Ctrl+Shift+F5: Ctrl outranks Shift
+      {U"\x1b[1;5D", {{0, 0x73}}},   // Ctrl+Left
+      {U"\x1b[1;5C", {{0, 0x74}}},
+      {U"\x1b[1;5H", {{0, 0x77}}},  // Ctrl+Home
+      {U"\x1b[1;5F", {{0, 0x75}}},
+      {U"\x1b[1;2A", {{0, 0x48}}},  // Shift+Up: the grey keys ignore Shift
+      {U"\x1b[1;5A", {}},           // Ctrl+Up gives nothing on the PC
+      {U"\x1b[3;3~", {}},           // nor does Alt+Del
+      // rxvt's forms.
+      {U"\x1b[5^", {{0, 0x84}}},
+      {U"\x1b[11^", {{0, 0x5E}}},
+      {U"\x1b[7^", {{0, 0x77}}},
+      {U"\x1b[8^", {{0, 0x75}}},
+      {U"\x1b[12$", {{0, 0x55}}},
+      {U"\x1bOd", {{0, 0x73}}},
+      {U"\x1bOc", {{0, 0x74}}},
+      {U"\x1b[a", {{0, 0x48}}},
+      // The application keypad: Enter, the operators, and the digits' keys
+      // as with NumLock off.
+      {U"\x1bOM", {{13, 0x1C}}},
+      {U"\x1bOj", {{'*', 0x37}}},
+      {U"\x1bOk", {{'+', 0x4E}}},
+      {U"\x1bOm", {{'-', 0x4A}}},
+      {U"\x1bOo", {{'/', 0x35}}},
+      {U"\x1bOl", {{',', 0x33}}},
+      {U"\x1bOX", {{'=', 0x0D}}},
+      {U"\x1bOw", {{0, 0x47}}},  // 7 Home
+      {U"\x1bOx", {{0, 0x48}}},  // 8 Up
+      {U"\x1bOy", {{0, 0x49}}},  // 9 PgUp
+      {U"\x1bOt", {{0, 0x4B}}},  // 4 Left
+      {U"\x1bOu", {{0, 0x4C}}},  // 5
+      {U"\x1bOv", {{0, 0x4D}}},  // 6 Right
+      {U"\x1bOq", {{0, 0x4F}}},  // 1 End
+      {U"\x1bOr", {{0, 0x50}}},  // 2 Down
+      {U"\x1bOs", {{0, 0x51}}},  // 3 PgDn
+      {U"\x1bOp", {{0, 0x52}}},  // 0 Ins
+      {U"\x1bOn", {{0, 0x53}}},  // . Del
+      // Alt as an escape before the key.
+      {U"\x1bq", {{0, 0x10}}},
+      {U"\x1bQ", {{0, 0x10}}},
+      {U"\x1bx", {{0, 0x2D}}},
+      {U"\x1b"
+       U"1",
+       {{0, 0x78}}},
+      {U"\x1b=", {{0, 0x83}}},
+      {U"\x1bO", {{0, 0x18}}},  // a lone ESC O is Alt+O
+      {U"\x1b\x1b", {{27, 0x01}, {27, 0x01}}},
+      {U"\x1b;", {{27, 0x01}, {';', 0x27}}},  // no Alt for this key: Esc, then it
+      {U"a\x1b", {{'a', 0x1E}, {27, 0x01}}},
+      // Several in a row.
+      {U"\x1b[A\x1b[B", {{0, 0x48}, {0, 0x50}}},
+      {U"\x1bOM12", {{13, 0x1C}, {'1', 0x02}, {'2', 0x03}}},
+      // Unknown sequences are dropped whole, never typed as their characters.
+      {U"\x1b[24~a", {{'a', 0x1E}}},  // F12
+      {U"\x1bOzb", {{'b', 0x30}}},
+      {U"\x1b[?1;2c", {}},                        // a terminal's reply
+      {U"\x1b[27;5;13~", {}},                     // a modified Enter of xterm's other form
+      {U"\x1b[1;", {}},                           // cut off
+      {U"\x1b[1\rb", {{13, 0x1C}, {'b', 0x30}}},  // broken off
   };
+  expect_decoded(KeyDecoder(), cases);
+}
+
+TEST(KeyDecoder, TheTerminfoEntryComesAfterTheStandardMeanings) {
   KeyDecoder d;
-  for (const Case& c : cases) {
-    EXPECT_EQ(d.decode(chars(c.typed)), c.keys) << uint32_t(c.typed[0]);
+  d.add_terminfo_key(U"\x1b[M", PcKey::F1);   // SCO's F1
+  d.add_terminfo_key(U"\x1bOw", PcKey::End);  // an entry that has it wrong
+  d.add_terminfo_key(U"\x1b[200z", PcKey::PgUp, {false, true, false});
+  d.add_terminfo_key(U"\x7f", PcKey::Del);  // single characters stay typed
+  expect_decoded(d, {
+                        {U"\x1b[M", {{0, 0x3B}}},
+                        {U"\x1bOw", {{0, 0x47}}},
+                        {U"\x1b[200z", {{0, 0x84}}},
+                        {U"\x7f", {{8, 0x0E}}},
+                    });
+}
+
+TEST(KeyDecoder, AnEscapeSequenceMayStillBeArriving) {
+  for (std::u32string_view s :
+       {U"\x1b", U"a\x1b", U"\x1b[", U"\x1b[1;5", U"\x1bO", U"\x1bO5", U"\x1b[["}) {
+    EXPECT_TRUE(KeyDecoder::unfinished(s)) << shown(s);
+  }
+  for (std::u32string_view s :
+       {U"", U"a", U"\x1b[A", U"\x1bq", U"\x1b[[A", U"\x1bOP", U"\x1b[1\r"}) {
+    EXPECT_FALSE(KeyDecoder::unfinished(s)) << shown(s);
   }
 }
 
-TEST(KeyDecoder, EscapeBeforeALetterIsAlt) {
-  struct Case {
-    std::u32string_view typed;
-    std::vector<KeyStroke> keys;
-  };
-  const Case cases[] = {
-      {U"\x1bx", {{0, 0x2D}}},                            // Alt+X
-      {U"\x1bX", {{0, 0x2D}}},                            // Alt+Shift+X
-      {U"\x1b\x1b", {{27, scan::ESC}, {27, scan::ESC}}},  // two Esc presses
-      {U"\x1b"
-       U"1",
-       {{27, scan::ESC}, {'1', 0x02}}},  // Alt+digit is not Alt+letter
-      {U"\x1bO", {{0, 0x18}}},           // a lone ESC O is Alt+O
-      {U"a\x1b", {{'a', 0x1E}, {27, scan::ESC}}},
-  };
-  KeyDecoder d;
-  for (const Case& c : cases) EXPECT_EQ(d.decode(chars(c.typed)), c.keys);
-}
-
-TEST(KeyDecoder, UnknownEscapeSequencesAreDroppedWhole) {
-  KeyDecoder d;
-  // Shift+F5 in xterm, an SS3 key, and a cut-off sequence: none of them may
-  // arrive as Esc, '[' and digits.
-  EXPECT_EQ(d.decode(chars(U"\x1b[15;2~a")), (std::vector<KeyStroke>{{'a', 0x1E}}));
-  EXPECT_EQ(d.decode(chars(U"\x1bOxb")), (std::vector<KeyStroke>{{'b', 0x30}}));
-  EXPECT_TRUE(d.decode(chars(U"\x1b[1;")).empty());
-}
-
-TEST(KeyDecoder, StartUpTablesSpellTheXtermSequences) {
-  const auto modified = modified_keys();
-  ASSERT_EQ(modified.size(), 4u);
-  EXPECT_STREQ(modified[0].capability, "kLFT5");
-  EXPECT_STREQ(modified[0].sequence, "\x1b[1;5D");
-  EXPECT_EQ(modified[0].key, (KeyStroke{0, scan::CTRL_LEFT}));
-  EXPECT_STREQ(modified[3].capability, "kEND5");
-  EXPECT_EQ(modified[3].key, (KeyStroke{0, scan::CTRL_END}));
-  // Each common sequence gives a key without a character, and none is
-  // listed twice with different keys.
-  const auto common = common_key_sequences();
-  for (std::size_t i = 0; i < common.size(); ++i) {
-    EXPECT_EQ(common[i].sequence[0], '\x1b');
-    EXPECT_EQ(common[i].key.character, 0) << common[i].sequence + 1;
-    for (std::size_t j = i + 1; j < common.size(); ++j) {
-      EXPECT_NE(std::string(common[i].sequence), common[j].sequence);
-    }
+TEST(KeyDecoder, EveryTerminfoNameIsAKeyOfThePc) {
+  for (const TerminfoKeyName& k : terminfo_key_names()) {
+    EXPECT_TRUE(key_for_pc_key(k.key, k.modifiers).has_value()) << k.capability;
   }
 }
 

@@ -35,13 +35,16 @@ constexpr int NEEDED_COLUMNS = 80;
 constexpr int NEEDED_ROWS = 25;
 constexpr int ESCAPE_DELAY_MS = 25;
 constexpr int PROBE_TIMEOUT_MS = 200;
-constexpr uint32_t KITTY_IMAGE_ID = 4187;      // ours alone on the screen; any number would do
-constexpr int FIRST_TAUGHT_KEY_CODE = 0x3000;  // above every code ncurses hands out itself
+constexpr uint32_t KITTY_IMAGE_ID = 4187;  // ours alone on the screen; any number would do
 constexpr int BELL_HZ = 800;
 constexpr int BELL_MS = 250;
 // Leaves the cursor beside a sixel image rather than below it.
 constexpr std::string_view SIXEL_CURSOR_BESIDE = "\x1b[?8452h";
 constexpr std::string_view SIXEL_CURSOR_BELOW = "\x1b[?8452l";
+// Alt sends an escape before the key rather than setting the character's
+// eighth bit, which would make a Latin-1 character of it.
+constexpr std::string_view ALT_SENDS_ESCAPE = "\x1b[?1036h";
+constexpr std::string_view ALT_SETS_EIGHTH_BIT = "\x1b[?1036l";
 
 // A terminfo string capability, or empty.
 std::string_view capability(const char* name) {
@@ -98,7 +101,6 @@ struct TerminalHost::State {
   bool tone_device = false;
   ColourPairs pairs;
   KeyDecoder keys;
-  int next_key_code = FIRST_TAUGHT_KEY_CODE;
 
   GraphicsProtocol protocol = GraphicsProtocol::SYMBOLS;
   std::optional<bool> sixel_display_mode;
@@ -123,7 +125,8 @@ struct TerminalHost::State {
   bool start(std::string* error);
   void stop();
   void set_up_keys();
-  void teach_key(const char* sequence, KeyStroke key);
+  std::string modes_on() const;
+  std::string modes_off() const;
   void set_up_colours();
   void choose_graphics();
   void make_emergency_sequence();
@@ -194,10 +197,11 @@ bool TerminalHost::State::start(std::string* error) {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
+  // The keys' sequences are read here, by their standard meanings rather
+  // than only as the terminfo entry has them.
+  keypad(stdscr, FALSE);
   nodelay(stdscr, TRUE);  // the wait for input is ours (poll), not ncurses'
   meta(stdscr, TRUE);
-  set_escdelay(ESCAPE_DELAY_MS);
   leaveok(stdscr, FALSE);
   set_cursor_visibility(0);
   wrefresh(stdscr);  // into the alternate screen before anything is asked
@@ -205,6 +209,7 @@ bool TerminalHost::State::start(std::string* error) {
   set_up_colours();
   set_up_keys();
   choose_graphics();
+  write_all(modes_on());
   make_emergency_sequence();
   redraw_all = true;
   return true;
@@ -215,7 +220,7 @@ void TerminalHost::State::stop() {
   open = false;
   tone.close();
   remove_image();
-  if (set_sixel_cursor_beside) write_all(SIXEL_CURSOR_BELOW);
+  write_all(modes_off());
   set_sixel_cursor_beside = false;
   set_cursor_visibility(1);
   endwin();
@@ -224,27 +229,28 @@ void TerminalHost::State::stop() {
   remove_terminal_signals();
 }
 
-void TerminalHost::State::teach_key(const char* sequence, KeyStroke key) {
-  const int code = key_defined(sequence);
-  if (code > 0) {
-    keys.add_key_code(code, key);
-    return;
+void TerminalHost::State::set_up_keys() {
+  for (const TerminfoKeyName& k : terminfo_key_names()) {
+    const std::string_view sequence = capability(k.capability);
+    keys.add_terminfo_key(std::u32string(sequence.begin(), sequence.end()), k.key, k.modifiers);
   }
-  if (code < 0) return;  // a prefix of, or conflicting with, a key the entry has
-  if (define_key(sequence, next_key_code) == OK) keys.add_key_code(next_key_code++, key);
 }
 
-void TerminalHost::State::set_up_keys() {
-  for (const ModifiedKey& k : modified_keys()) {
-    const std::string_view s = capability(k.capability);
-    const int code = s.empty() ? 0 : key_defined(std::string(s).c_str());
-    if (code > 0) {
-      keys.add_key_code(code, k.key);
-    } else {
-      teach_key(k.sequence, k.key);
-    }
-  }
-  for (const KnownSequence& k : common_key_sequences()) teach_key(k.sequence, k.key);
+// The keypad's application mode (so that keypad Enter and the keypad's keys
+// are told apart), Alt as an escape, and the sixel cursor mode where we set
+// it; and back.
+std::string TerminalHost::State::modes_on() const {
+  std::string s(capability("smkx"));
+  s += ALT_SENDS_ESCAPE;
+  if (set_sixel_cursor_beside) s += SIXEL_CURSOR_BESIDE;
+  return s;
+}
+
+std::string TerminalHost::State::modes_off() const {
+  std::string s(capability("rmkx"));
+  s += ALT_SETS_EIGHTH_BIT;
+  if (set_sixel_cursor_beside) s += SIXEL_CURSOR_BELOW;
+  return s;
 }
 
 void TerminalHost::State::set_up_colours() {
@@ -285,7 +291,6 @@ void TerminalHost::State::choose_graphics() {
     if (protocol == GraphicsProtocol::SIXEL && reply->sixel_cursor_beside.has_value()) {
       sixel_cursor_beside = true;
       set_sixel_cursor_beside = !*reply->sixel_cursor_beside;
-      if (set_sixel_cursor_beside) write_all(SIXEL_CURSOR_BESIDE);
     }
   }
   measure_cells();
@@ -299,8 +304,8 @@ void TerminalHost::State::make_emergency_sequence() {
       s += kitty_delete(id);
     }
   }
-  if (set_sixel_cursor_beside) s += SIXEL_CURSOR_BELOW;
-  for (const char* name : {"sgr0", "op", "oc", "cnorm", "rmkx", "rmcup"}) {
+  s += modes_off();
+  for (const char* name : {"sgr0", "op", "oc", "cnorm", "rmcup"}) {
     if (std::string_view(name) == "oc" && pairs.depth() != ColourDepth::REDEFINED) continue;
     s += capability(name);
   }
@@ -455,6 +460,7 @@ void TerminalHost::State::resize() {
 void TerminalHost::State::suspend() {
   tone.stop();
   remove_image();
+  write_all(modes_off());
   set_cursor_visibility(1);
   endwin();
   stop_until_continued();
@@ -464,6 +470,7 @@ void TerminalHost::State::suspend() {
 void TerminalHost::State::resume() {
   // Back into ncurses' modes and the alternate screen, then everything anew.
   wrefresh(stdscr);
+  write_all(modes_on());
   cursor_visibility = -1;
   resize();
 }
@@ -484,22 +491,29 @@ void TerminalHost::State::handle_signals(Machine& m) {
 }
 
 void TerminalHost::State::read_keys(Machine& m) {
-  std::vector<TerminalInput> burst;
-  for (;;) {
-    wint_t c = 0;
-    const int r = wget_wch(stdscr, &c);
-    if (r == ERR) break;
-    if (r == KEY_CODE_YES) {
-      if (c == KEY_RESIZE) {
-        redraw_all = true;
+  std::u32string input;
+  auto take_input = [&] {
+    for (;;) {
+      wint_t c = 0;
+      const int r = wget_wch(stdscr, &c);
+      if (r == ERR) break;
+      if (r == KEY_CODE_YES) {
+        if (c == KEY_RESIZE) redraw_all = true;
         continue;
       }
-      burst.push_back({true, uint32_t(c)});
-    } else {
-      burst.push_back({false, uint32_t(c)});
+      input.push_back(char32_t(c));
     }
+  };
+  take_input();
+  // The rest of a sequence cut in two on its way; a lone Esc waits as long.
+  while (KeyDecoder::unfinished(input)) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, ESCAPE_DELAY_MS) <= 0) break;
+    const std::size_t before = input.size();
+    take_input();
+    if (input.size() == before) break;
   }
-  const std::vector<KeyStroke> typed = keys.decode(burst);
+  const std::vector<KeyStroke> typed = keys.decode(input);
   const bool blind = too_small();
   for (const KeyStroke& k : typed) {
     // While the notice hides the screen, keys would act unseen; only Ctrl+C
