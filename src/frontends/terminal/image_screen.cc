@@ -17,9 +17,6 @@ constexpr int NATURAL_CELL_WIDTH = 8;
 constexpr int NATURAL_CELL_HEIGHT = 16;
 constexpr int SMALLEST_WIDTH = 320;
 constexpr int SMALLEST_HEIGHT = 200;
-constexpr int LINES = 200;
-constexpr int LINE_BYTES = 80;
-constexpr int BANK = 0x2000;
 constexpr int LINES_PER_ROW = 8;
 // Changed cells further apart than this go out as separate images.
 constexpr int GAP_COLUMNS = 2;
@@ -95,13 +92,13 @@ std::vector<ImageScreen::CellRect> ImageScreen::changed_cells(const VideoState& 
   std::array<int, GRID_ROWS> first{}, last{};
   first.fill(GRID_COLUMNS);
   last.fill(-1);
-  for (int y = 0; y < LINES; ++y) {
-    const int offset = (y & 1) * BANK + (y >> 1) * LINE_BYTES;
+  for (int y = 0; y < GRAPHICS_LINES; ++y) {
+    const int offset = scan_line_offset(y);
     const uint8_t* now = &video.memory[std::size_t(offset)];
     const uint8_t* before = &shown_memory_[std::size_t(offset)];
-    if (std::memcmp(now, before, LINE_BYTES) == 0) continue;
+    if (std::memcmp(now, before, GRAPHICS_LINE_BYTES) == 0) continue;
     const int row = y / LINES_PER_ROW;
-    for (int i = 0; i < LINE_BYTES; ++i) {
+    for (int i = 0; i < GRAPHICS_LINE_BYTES; ++i) {
       if (now[i] == before[i]) continue;
       first[row] = std::min(first[row], i);
       last[row] = std::max(last[row], i);
@@ -162,7 +159,7 @@ std::vector<ImageScreen::CellRect> ImageScreen::changed_cells(const VideoState& 
 const PictureScaler& ImageScreen::scaler_for(int native_width) {
   if (!scaler_ || scaler_->width() != layout_.width || scaler_->height() != layout_.height ||
       scaler_->source_width() != native_width) {
-    scaler_.emplace(native_width, LINES, layout_.width, layout_.height);
+    scaler_.emplace(native_width, GRAPHICS_LINES, layout_.width, layout_.height);
   }
   return *scaler_;
 }

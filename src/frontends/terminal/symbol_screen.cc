@@ -13,9 +13,6 @@ namespace {
 
 constexpr int COLUMNS = 80;
 constexpr int ROWS = 25;
-constexpr int LINES = 200;
-constexpr int LINE_BYTES = 80;
-constexpr int BANK = 0x2000;
 constexpr int LINES_PER_ROW = 8;
 // Each cell stands for 2x4 dots, those of a braille cell: 4x2 pixels of the
 // adapter in mode 6, 2x2 in mode 4.
@@ -144,12 +141,12 @@ void SymbolScreen::render(const VideoState& video, CellGrid* grid) {
   // graphics modes: eight pixels of mode 6, four of mode 4.
   std::array<std::array<bool, COLUMNS>, ROWS> changed{};
   bool any = all;
-  for (int y = 0; y < LINES && !all; ++y) {
-    const int offset = (y & 1) * BANK + (y >> 1) * LINE_BYTES;
+  for (int y = 0; y < GRAPHICS_LINES && !all; ++y) {
+    const int offset = scan_line_offset(y);
     const uint8_t* now = &video.memory[std::size_t(offset)];
     const uint8_t* before = &memory_[std::size_t(offset)];
-    if (std::memcmp(now, before, LINE_BYTES) == 0) continue;
-    for (int i = 0; i < LINE_BYTES; ++i) {
+    if (std::memcmp(now, before, GRAPHICS_LINE_BYTES) == 0) continue;
+    for (int i = 0; i < GRAPHICS_LINE_BYTES; ++i) {
       if (now[i] != before[i]) changed[y / LINES_PER_ROW][i] = any = true;
     }
   }

@@ -298,12 +298,8 @@ void TerminalHost::State::choose_graphics() {
 
 void TerminalHost::State::make_emergency_sequence() {
   std::string s;
-  if (protocol == GraphicsProtocol::KITTY) {
-    for (uint32_t id = KITTY_IMAGE_ID; id <= KITTY_IMAGE_ID + ImageScreen::MOST_KITTY_PATCHES;
-         ++id) {
-      s += kitty_delete(id);
-    }
-  }
+  // Every image on our screen (the alternate one) is ours.
+  if (protocol == GraphicsProtocol::KITTY) s += "\x1b_Ga=d,d=A,q=2\x1b\\";
   s += modes_off();
   for (const char* name : {"sgr0", "op", "oc", "cnorm", "rmcup"}) {
     if (std::string_view(name) == "oc" && pairs.depth() != ColourDepth::REDEFINED) continue;
