@@ -120,8 +120,7 @@ void cell_size(std::string_view bytes, int* width, int* height) {
 }  // namespace
 
 std::string_view graphics_probe_query() {
-  return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[?80$p\x1b[?8452$p\x1b[16t"
-         "\x1b[?2;1;0S\x1b[c";
+  return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[?80$p\x1b[16t\x1b[?2;1;0S\x1b[c";
 }
 
 ProbeReply parse_probe_reply(std::string_view bytes) {
@@ -132,7 +131,6 @@ ProbeReply parse_probe_reply(std::string_view bytes) {
   }
   r.kitty = kitty_answered_ok(bytes);
   r.sixel_display_mode = private_mode(bytes, 80);
-  r.sixel_cursor_beside = private_mode(bytes, 8452);
   cell_size(bytes, &r.cell_width, &r.cell_height);
   graphics_limit(bytes, &r.limit_width, &r.limit_height);
   return r;

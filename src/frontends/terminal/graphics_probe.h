@@ -17,8 +17,7 @@ namespace movilex {
 enum class GraphicsProtocol { SYMBOLS, SIXEL, KITTY };
 
 // The kitty graphics query (a one-pixel image that is only checked, not
-// kept), the states of sixel display mode (DECRQM 80) and of the mode that
-// leaves the cursor beside a sixel image (8452), the size of a cell in
+// kept), the state of sixel display mode (DECRQM 80), the size of a cell in
 // pixels, the largest sixel image (XTSMGRAPHICS), and last the primary
 // device attributes request. Every terminal
 // answers the latter, and after the others, so its reply ends the wait.
@@ -33,10 +32,6 @@ struct ProbeReply {
   std::optional<bool> sixel_display_mode;
   int cell_width = 0;  // pixels, 0 when not told
   int cell_height = 0;
-  // The mode that leaves the cursor beside a sixel image rather than below
-  // it (so that an image on the last line does not scroll) is set; nothing
-  // when the terminal does not know it.
-  std::optional<bool> sixel_cursor_beside;
   int limit_width = 0;  // the largest sixel image in pixels, 0 when not told
   int limit_height = 0;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "frontends/terminal/pixel_image.h"
 #include "render/picture.h"
@@ -35,6 +37,20 @@ std::string cursor_to(int row, int col) {
 
 }  // namespace
 
+namespace {
+
+// width x height shrunk to fit box_width x box_height, its shape kept; the
+// tighter side decides.
+std::pair<int, int> fitted(int width, int height, int box_width, int box_height) {
+  if (width <= box_width && height <= box_height) return {width, height};
+  if (int64_t(box_width) * height <= int64_t(box_height) * width) {
+    return {box_width, int(int64_t(height) * box_width / width)};
+  }
+  return {int(int64_t(width) * box_height / height), box_height};
+}
+
+}  // namespace
+
 ImageLayout image_layout(const TerminalGraphics& t) {
   ImageLayout l;
   if (t.protocol == GraphicsProtocol::KITTY) {
@@ -47,7 +63,7 @@ ImageLayout image_layout(const TerminalGraphics& t) {
     l.cell_width = per_column;
     l.cell_height = per_row;
     l.width = per_column * GRID_COLUMNS;
-    l.height = per_row * GRID_ROWS;
+    l.height = l.shown_height = per_row * GRID_ROWS;
     l.possible = l.width >= SMALLEST_WIDTH && l.height >= SMALLEST_HEIGHT;
     return l;
   }
@@ -55,28 +71,28 @@ ImageLayout image_layout(const TerminalGraphics& t) {
   l.cell_width = known ? t.cell_width : NATURAL_CELL_WIDTH;
   l.cell_height = known ? t.cell_height : NATURAL_CELL_HEIGHT;
   const int grid_width = l.cell_width * GRID_COLUMNS, grid_height = l.cell_height * GRID_ROWS;
-  l.width = grid_width;
-  l.height = grid_height;
-  if (t.limit_width > 0 && t.limit_height > 0 &&
-      (grid_width > t.limit_width || grid_height > t.limit_height)) {
-    // The tighter side decides.
-    if (int64_t(t.limit_width) * grid_height <= int64_t(t.limit_height) * grid_width) {
-      l.width = t.limit_width;
-      l.height = int(int64_t(grid_height) * t.limit_width / grid_width);
-    } else {
-      l.height = t.limit_height;
-      l.width = int(int64_t(grid_width) * t.limit_height / grid_height);
+  const int free_rows = std::max(t.lines - 1, 1);  // above the last line
+  const bool limited = t.limit_width > 0 && t.limit_height > 0;
+  std::tie(l.width, l.height) = limited
+                                    ? fitted(grid_width, grid_height, t.limit_width, t.limit_height)
+                                    : std::pair(grid_width, grid_height);
+  if (l.width == grid_width && l.height == grid_height) {
+    // The grid itself: its last row as text where the terminal ends there.
+    l.text_row = std::min(GRID_ROWS, free_rows);
+    l.shown_height = l.text_row * l.cell_height;
+  } else {
+    if (ceil_div(l.height, l.cell_height) > free_rows) {
+      std::tie(l.width, l.height) = fitted(
+          grid_width, grid_height, std::min(grid_width, t.limit_width), free_rows * l.cell_height);
     }
+    l.shown_height = l.height;
+    l.col = (grid_width - l.width) / 2 / l.cell_width;
+    l.row = (grid_height - l.height) / 2 / l.cell_height;
   }
-  l.possible = l.width >= SMALLEST_WIDTH && l.height >= SMALLEST_HEIGHT;
-  l.col = (grid_width - l.width) / 2 / l.cell_width;
-  l.row = (grid_height - l.height) / 2 / l.cell_height;
   l.columns = ceil_div(l.width, l.cell_width);
   l.rows = ceil_div(l.height, l.cell_height);
-  if (!t.sixel_cursor_beside && l.row + l.rows >= t.lines) {
-    l.row = 0;
-    l.col = 0;
-  }
+  l.row = std::max(0, std::min(l.row, free_rows - ceil_div(l.shown_height, l.cell_height)));
+  l.possible = l.width >= SMALLEST_WIDTH && l.height >= SMALLEST_HEIGHT;
   return l;
 }
 
@@ -98,6 +114,7 @@ std::vector<ImageScreen::CellRect> ImageScreen::changed_cells(const VideoState& 
     const uint8_t* before = &shown_memory_[std::size_t(offset)];
     if (std::memcmp(now, before, GRAPHICS_LINE_BYTES) == 0) continue;
     const int row = y / LINES_PER_ROW;
+    if (row >= layout_.text_row) break;  // shown as text
     for (int i = 0; i < GRAPHICS_LINE_BYTES; ++i) {
       if (now[i] == before[i]) continue;
       first[row] = std::min(first[row], i);
@@ -164,26 +181,28 @@ const PictureScaler& ImageScreen::scaler_for(int native_width) {
   return *scaler_;
 }
 
-std::string ImageScreen::full_picture(const IndexedPicture& native) {
-  const IndexedPicture picture = scaler_for(native.width).scale(native);
-  std::string out;
-  if (terminal_.protocol == GraphicsProtocol::KITTY) {
-    for (int k = 1; k <= kitty_patches_; ++k) out += kitty_delete(kitty_id_ + uint32_t(k));
-    kitty_patches_ = 0;
-    out += cursor_to(layout_.row, layout_.col);
-    out += kitty_image(picture, kitty_id_, {layout_.columns, layout_.rows, 0});
-    kitty_shown_ = true;
-    return out;
-  }
-  // A picture that reaches the last line would scroll the screen by a line
-  // as the cursor goes below it, unless display mode keeps it in place (and
-  // at the top left, where the layout has put it).
-  const bool reaches_bottom = layout_.row + layout_.rows >= terminal_.lines;
-  const bool display_mode = reaches_bottom && !terminal_.sixel_cursor_beside;
-  out += cursor_to(layout_.row, layout_.col);
-  if (display_mode != terminal_.sixel_display_mode) out += display_mode ? "\x1b[?80h" : "\x1b[?80l";
+// With display mode set, the terminal would put every image at the top
+// left: it is reset for each image.
+std::string ImageScreen::sixel_at(const IndexedPicture& picture, int row, int col) const {
+  std::string out = cursor_to(row, col);
+  if (terminal_.sixel_display_mode) out += "\x1b[?80l";
   out += sixel_image(picture);
-  if (display_mode != terminal_.sixel_display_mode) out += display_mode ? "\x1b[?80l" : "\x1b[?80h";
+  if (terminal_.sixel_display_mode) out += "\x1b[?80h";
+  return out;
+}
+
+std::string ImageScreen::full_picture(const IndexedPicture& native) {
+  const IndexedPicture picture =
+      scaler_for(native.width).scale(native, {0, 0, layout_.width, layout_.shown_height});
+  if (terminal_.protocol == GraphicsProtocol::SIXEL) {
+    return sixel_at(picture, layout_.row, layout_.col);
+  }
+  std::string out;
+  for (int k = 1; k <= kitty_patches_; ++k) out += kitty_delete(kitty_id_ + uint32_t(k));
+  kitty_patches_ = 0;
+  out += cursor_to(layout_.row, layout_.col);
+  out += kitty_image(picture, kitty_id_, {layout_.columns, layout_.rows, 0});
+  kitty_shown_ = true;
   return out;
 }
 
@@ -192,20 +211,15 @@ std::string ImageScreen::patch(const IndexedPicture& native, const CellRect& cel
   const int x = (cells.col0 - layout_.col) * layout_.cell_width;
   const int y = (cells.row0 - layout_.row) * layout_.cell_height;
   const int right = std::min(layout_.width, (cells.col1 - layout_.col) * layout_.cell_width);
-  const int bottom = std::min(layout_.height, (cells.row1 - layout_.row) * layout_.cell_height);
+  const int bottom =
+      std::min(layout_.shown_height, (cells.row1 - layout_.row) * layout_.cell_height);
   const IndexedPicture part = scaler.scale(native, {x, y, right - x, bottom - y});
-  std::string out = cursor_to(cells.row0, cells.col0);
-  if (terminal_.protocol == GraphicsProtocol::KITTY) {
-    // Each patch is an image of its own over the picture, the newest on top.
-    ++kitty_patches_;
-    out += kitty_image(part, kitty_id_ + uint32_t(kitty_patches_),
-                       {cells.col1 - cells.col0, cells.row1 - cells.row0, kitty_patches_});
-    return out;
-  }
-  if (terminal_.sixel_display_mode) out += "\x1b[?80l";
-  out += sixel_image(part);
-  if (terminal_.sixel_display_mode) out += "\x1b[?80h";
-  return out;
+  if (terminal_.protocol == GraphicsProtocol::SIXEL) return sixel_at(part, cells.row0, cells.col0);
+  // Each patch is an image of its own over the picture, the newest on top.
+  ++kitty_patches_;
+  return cursor_to(cells.row0, cells.col0) +
+         kitty_image(part, kitty_id_ + uint32_t(kitty_patches_),
+                     {cells.col1 - cells.col0, cells.row1 - cells.row0, kitty_patches_});
 }
 
 std::string ImageScreen::update(const VideoState& video) {
@@ -217,15 +231,7 @@ std::string ImageScreen::update(const VideoState& video) {
     cells = changed_cells(video);
     if (cells.empty()) return {};
     int area = 0;
-    for (const CellRect& c : cells) {
-      area += (c.row1 - c.row0) * (c.col1 - c.col0);
-      // Without the cursor staying beside the image, one that ends on the
-      // last line scrolls the screen.
-      if (terminal_.protocol == GraphicsProtocol::SIXEL && !terminal_.sixel_cursor_beside &&
-          c.row1 >= terminal_.lines) {
-        full = true;
-      }
-    }
+    for (const CellRect& c : cells) area += (c.row1 - c.row0) * (c.col1 - c.col0);
     if (2 * area > layout_.columns * layout_.rows) full = true;
     if (terminal_.protocol == GraphicsProtocol::KITTY &&
         kitty_patches_ + int(cells.size()) > MOST_KITTY_PATCHES) {

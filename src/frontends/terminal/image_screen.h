@@ -27,11 +27,7 @@ struct TerminalGraphics {
   int limit_width = 0;  // the largest image the terminal shows; 0 for none
   int limit_height = 0;
   int lines = 25;  // of the terminal
-  // After a sixel image the cursor stays beside it (mode 8452 set), so an
-  // image on the last line does not scroll the screen.
-  bool sixel_cursor_beside = false;
-  // Sixel display mode is already set: images go to the top left and never
-  // scroll.
+  // Sixel display mode is set: images would go to the top left.
   bool sixel_display_mode = false;
 };
 
@@ -43,14 +39,19 @@ struct ImageLayout {
   // own cells; kitty scales the picture to the cells it covers by itself.
   int cell_width = 8, cell_height = 16;
   int columns = 80, rows = 25;  // cells the picture covers
+  // A sixel image on the terminal's last line scrolls the screen. Where the
+  // grid reaches it, its rows from `text_row` on are shown as text (the
+  // characters drawn there) rather than as pixels; the images show the
+  // picture's first `shown_height` rows of pixels.
+  int text_row = 25;
+  int shown_height = 400;
   bool operator==(const ImageLayout&) const = default;
 };
 
 // The picture fills the grid's pixels exactly where the terminal takes an
 // image that large; else it is shrunk to fit, its shape kept, and centred on
-// the grid. Smaller than 320x200 it would be illegible: not possible. A
-// sixel picture that would reach the terminal's last line is put at the top
-// left, where the terminal can show it without scrolling.
+// the grid, above the terminal's last line. Smaller than 320x200 it would be
+// illegible: not possible.
 ImageLayout image_layout(const TerminalGraphics& terminal);
 
 class ImageScreen {
@@ -82,6 +83,7 @@ class ImageScreen {
   };
   std::vector<CellRect> changed_cells(const VideoState& video);
   const PictureScaler& scaler_for(int native_width);
+  std::string sixel_at(const IndexedPicture& picture, int row, int col) const;
   std::string full_picture(const IndexedPicture& native);
   std::string patch(const IndexedPicture& native, const CellRect& cells);
 

@@ -28,24 +28,25 @@ TEST(ImageScreen, LayoutFillsTheGridWithinTheTerminalsLimit) {
     ImageLayout layout;
   };
   const Case cases[] = {
-      // The grid's own pixels at every cell size.
-      {{SIXEL, 8, 16, 0, 0, 25, true, false}, {true, 0, 0, 640, 400, 8, 16, 80, 25}},
-      {{SIXEL, 6, 13, 0, 0, 25, true, false}, {true, 0, 0, 480, 325, 6, 13, 80, 25}},
-      {{SIXEL, 10, 20, 1000, 1000, 25, true, false}, {true, 0, 0, 800, 500, 10, 20, 80, 25}},
+      // The grid's own pixels at every cell size; the last row as text
+      // where the terminal ends with it.
+      {{SIXEL, 8, 16, 0, 0, 25, false}, {true, 0, 0, 640, 400, 8, 16, 80, 25, 24, 384}},
+      {{SIXEL, 8, 16, 0, 0, 30, false}, {true, 0, 0, 640, 400, 8, 16, 80, 25, 25, 400}},
+      {{SIXEL, 6, 13, 0, 0, 25, false}, {true, 0, 0, 480, 325, 6, 13, 80, 25, 24, 312}},
+      {{SIXEL, 10, 20, 1000, 1000, 25, false}, {true, 0, 0, 800, 500, 10, 20, 80, 25, 24, 480}},
       // Too large for the terminal: shrunk, its shape kept, and centred.
-      {{SIXEL, 17, 33, 1000, 1000, 25, true, false}, {true, 3, 10, 1000, 606, 17, 33, 59, 19}},
-      {{SIXEL, 10, 20, 640, 480, 25, false, false}, {true, 2, 8, 640, 400, 10, 20, 64, 20}},
-      // Centred it would end on the last line, where only the top left is safe.
-      {{SIXEL, 10, 20, 780, 600, 25, false, false}, {true, 0, 0, 780, 487, 10, 20, 78, 25}},
-      {{SIXEL, 10, 20, 780, 600, 25, true, false}, {true, 0, 1, 780, 487, 10, 20, 78, 25}},
+      {{SIXEL, 17, 33, 1000, 1000, 25, false}, {true, 3, 10, 1000, 606, 17, 33, 59, 19, 25, 606}},
+      {{SIXEL, 10, 20, 640, 480, 25, false}, {true, 2, 8, 640, 400, 10, 20, 64, 20, 25, 400}},
+      // Shrunk to fit it would still reach the last line: shrunk a row more.
+      {{SIXEL, 10, 20, 780, 600, 25, false}, {true, 0, 1, 768, 480, 10, 20, 77, 24, 25, 480}},
       // Smaller than 320x200 it would not be legible.
-      {{SIXEL, 17, 33, 300, 200, 25, true, false}, {false, 9, 31, 300, 181, 17, 33, 18, 6}},
+      {{SIXEL, 17, 33, 300, 200, 25, false}, {false, 9, 31, 300, 181, 17, 33, 18, 6, 25, 181}},
       // The cell size unknown: the natural size.
-      {{SIXEL, 0, 0, 0, 0, 25, true, false}, {true, 0, 0, 640, 400, 8, 16, 80, 25}},
+      {{SIXEL, 0, 0, 0, 0, 25, false}, {true, 0, 0, 640, 400, 8, 16, 80, 25, 24, 384}},
       // Kitty scales to the cells itself; the picture has their pixels.
-      {{KITTY, 17, 33, 0, 0, 25, false, false}, {true, 0, 0, 1360, 825, 17, 33, 80, 25}},
-      {{KITTY, 0, 0, 0, 0, 25, false, false}, {true, 0, 0, 640, 400, 8, 16, 80, 25}},
-      {{KITTY, 17, 33, 1000, 1000, 25, false, false}, {true, 0, 0, 960, 825, 12, 33, 80, 25}},
+      {{KITTY, 17, 33, 0, 0, 25, false}, {true, 0, 0, 1360, 825, 17, 33, 80, 25, 25, 825}},
+      {{KITTY, 0, 0, 0, 0, 25, false}, {true, 0, 0, 640, 400, 8, 16, 80, 25, 25, 400}},
+      {{KITTY, 17, 33, 1000, 1000, 25, false}, {true, 0, 0, 960, 825, 12, 33, 80, 25, 25, 825}},
   };
   for (const Case& c : cases) {
     const TerminalGraphics& t = c.terminal;
@@ -61,6 +62,8 @@ TEST(ImageScreen, LayoutFillsTheGridWithinTheTerminalsLimit) {
     EXPECT_EQ(l.cell_height, c.layout.cell_height);
     EXPECT_EQ(l.columns, c.layout.columns);
     EXPECT_EQ(l.rows, c.layout.rows);
+    EXPECT_EQ(l.text_row, c.layout.text_row);
+    EXPECT_EQ(l.shown_height, c.layout.shown_height);
   }
 }
 
@@ -71,6 +74,8 @@ struct FakeTerminal {
   IndexedPicture canvas;  // 80x25 cells, colours as RGB in the palette
   int images = 0;
   int deleted = 0;
+  int lowest_row = -1;  // the last cell row an image reached
+  bool display_mode = false;
   std::size_t largest = 0;  // bytes of the largest image
 
   FakeTerminal(int cw, int ch) : cell_width(cw), cell_height(ch) {
@@ -81,6 +86,7 @@ struct FakeTerminal {
   }
 
   void paste(const IndexedPicture& p, int row, int col) {
+    lowest_row = std::max(lowest_row, row + (p.height + cell_height - 1) / cell_height - 1);
     for (int y = 0; y < p.height; ++y) {
       for (int x = 0; x < p.width; ++x) {
         const int cx = col * cell_width + x, cy = row * cell_height + y;
@@ -182,10 +188,13 @@ struct FakeTerminal {
       if (bytes.substr(at, 2) == "\x1b[") {
         const std::size_t end = bytes.find_first_of("Hhl", at);
         ASSERT_NE(end, std::string_view::npos);
+        const std::string_view parameters = bytes.substr(at + 2, end - at - 2);
         if (bytes[end] == 'H') {
-          const std::string_view position = bytes.substr(at + 2, end - at - 2);
-          row = std::atoi(std::string(position).c_str()) - 1;
-          col = std::atoi(std::string(position.substr(position.find(';') + 1)).c_str()) - 1;
+          row = std::atoi(std::string(parameters).c_str()) - 1;
+          col = std::atoi(std::string(parameters.substr(parameters.find(';') + 1)).c_str()) - 1;
+        } else {
+          EXPECT_EQ(parameters, "?80");
+          display_mode = bytes[end] == 'h';
         }
         at = end + 1;
       } else if (bytes.substr(at, 2) == "\x1bP") {
@@ -193,6 +202,8 @@ struct FakeTerminal {
         ASSERT_NE(end, std::string_view::npos);
         const std::string sixel(bytes.substr(at, end + 2 - at));
         largest = std::max(largest, sixel.size());
+        // Display mode would put the image at the top left.
+        EXPECT_FALSE(display_mode);
         paste(from_sixel(sixel), row, col);
         ++images;
         at = end + 2;
@@ -249,6 +260,14 @@ struct FakeTerminal {
   }
 };
 
+// The part of the screen's picture that the layout shows as images.
+IndexedPicture shown(const VideoState& screen, const ImageLayout& l) {
+  IndexedPicture p = picture_at_size(screen, {l.width, l.height});
+  p.height = l.shown_height;
+  p.pixels.resize(std::size_t(p.width) * p.height);
+  return p;
+}
+
 struct UpdateCase {
   GraphicsProtocol protocol;
   const char* mode;
@@ -268,7 +287,7 @@ TEST(ImageScreen, CrossHairMovesSendOnlyTheCellsThatChanged) {
                  std::to_string(c.cell_width) + "x" + std::to_string(c.cell_height));
     const testing::PlotScreens screens = plot_screens(c.mode);
     TerminalGraphics t{c.protocol,     c.cell_width, c.cell_height, c.limit_width,
-                       c.limit_height, 25,           true,          false};
+                       c.limit_height, 25,           false};
     ImageScreen images(500);
     images.set_terminal(t);
     const ImageLayout l = images.layout();
@@ -287,7 +306,11 @@ TEST(ImageScreen, CrossHairMovesSendOnlyTheCellsThatChanged) {
     if (c.cell_width == 8) {
       EXPECT_LT(move.size(), 1500u);
     }
-    terminal.expect_shows(picture_at_size(screens.moved, {l.width, l.height}), l.row, l.col);
+    terminal.expect_shows(shown(screens.moved, l), l.row, l.col);
+    // No sixel image reaches the terminal's last line (kitty's do not scroll).
+    if (c.protocol == SIXEL) {
+      EXPECT_LT(terminal.lowest_row, 24);
+    }
 
     // A new palette is a new picture.
     VideoState recoloured = screens.moved;
@@ -295,31 +318,28 @@ TEST(ImageScreen, CrossHairMovesSendOnlyTheCellsThatChanged) {
     const int before_recolour = terminal.images;
     terminal.apply(images.update(recoloured));
     EXPECT_EQ(terminal.images - before_recolour, 1);
-    terminal.expect_shows(picture_at_size(recoloured, {l.width, l.height}), l.row, l.col);
+    terminal.expect_shows(shown(recoloured, l), l.row, l.col);
     EXPECT_EQ(images.remove(), c.protocol == KITTY ? kitty_delete(500) : "");
   }
 }
 
-TEST(ImageScreen, ChangesOnTheLastLineGoWholeWhereTheCursorWouldScroll) {
+TEST(ImageScreen, DisplayModeIsResetForEachImage) {
   const testing::PlotScreens screens = plot_screens(MODE_2);
-  for (const bool beside : {true, false}) {
-    ImageScreen images(1);
-    images.set_terminal({GraphicsProtocol::SIXEL, 8, 16, 0, 0, 25, beside, false});
-    FakeTerminal terminal(8, 16);
-    const std::string first = images.update(screens.cross_hair);
-    // Display mode keeps the whole picture from scrolling.
-    EXPECT_EQ(first.find("\x1b[?80h") != std::string::npos, !beside);
-    terminal.apply(first);
-    terminal.apply(images.update(screens.moved));
-    EXPECT_EQ(terminal.images, beside ? 3 : 2);
-    terminal.expect_shows(picture_at_size(screens.moved, {640, 400}), 0, 0);
+  ImageScreen images(1);
+  images.set_terminal({GraphicsProtocol::SIXEL, 8, 16, 0, 0, 25, true});
+  FakeTerminal terminal(8, 16);
+  terminal.display_mode = true;
+  for (const VideoState* v : {&screens.plot, &screens.cross_hair, &screens.moved}) {
+    terminal.apply(images.update(*v));
+    EXPECT_TRUE(terminal.display_mode);
   }
+  terminal.expect_shows(shown(screens.moved, images.layout()), 0, 0);
 }
 
 TEST(ImageScreen, KittyPatchesGiveWayToTheWholePictureBeforeTheyPileUp) {
   const testing::PlotScreens screens = plot_screens(MODE_2);
   ImageScreen images(40);
-  images.set_terminal({GraphicsProtocol::KITTY, 8, 16, 0, 0, 25, false, false});
+  images.set_terminal({GraphicsProtocol::KITTY, 8, 16, 0, 0, 25, false});
   FakeTerminal terminal(8, 16);
   terminal.apply(images.update(screens.cross_hair));
   int full = 0;
@@ -331,7 +351,7 @@ TEST(ImageScreen, KittyPatchesGiveWayToTheWholePictureBeforeTheyPileUp) {
   EXPECT_EQ(full, 1);
   // The whole picture took the patches away.
   EXPECT_EQ(terminal.deleted, ImageScreen::MOST_KITTY_PATCHES);
-  terminal.expect_shows(picture_at_size(screens.cross_hair, {640, 400}), 0, 0);
+  terminal.expect_shows(shown(screens.cross_hair, images.layout()), 0, 0);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "frontends/terminal/screen_grid.h"
 
+#include <algorithm>
+
 #include "frontends/terminal/terminal_colours.h"
 #include "platform/codepage437.h"
+#include "render/cga_palette.h"
 
 namespace movilex {
 
@@ -13,6 +16,27 @@ void text_grid(const VideoState& video, CellGrid* grid) {
       const TextColours colours = colours_of_attribute(c.attribute);
       grid->at(row, col) = {cp437_to_unicode(c.character), colours.foreground, colours.background,
                             colours.blink};
+    }
+  }
+}
+
+void overlay_graphics_text(const VideoState& video, CellGrid* grid, int first_row) {
+  const PixelColours pixel = pixel_colours(video.mode, video.colour_select);
+  const uint8_t background = pixel.count ? pixel.colour[0] : 0;
+  const int text_columns = columns_of_mode(video.mode);
+  const int cells_per_character = MAX_COLUMNS / text_columns;
+  grid->columns = MAX_COLUMNS;
+  for (int row = std::max(first_row, 0); row < TEXT_ROWS; ++row) {
+    for (int c = 0; c < text_columns; ++c) {
+      const CellNote& note = video.notes[std::size_t(row * MAX_COLUMNS + c)];
+      if (note.character == 0 || note.character == ' ') continue;
+      for (int k = 0; k < cells_per_character; ++k) {
+        ShownCell& cell = grid->at(row, c * cells_per_character + k);
+        cell.character = k == 0 ? cp437_to_unicode(note.character) : U' ';
+        cell.foreground = pixel.count ? pixel.colour[note.colour & (pixel.count - 1)] : 7;
+        cell.background = background;
+        cell.blink = false;
+      }
     }
   }
 }

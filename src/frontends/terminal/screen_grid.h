@@ -30,6 +30,14 @@ struct CellGrid {
 // A text mode's screen: code page 437 as Unicode, the attribute's colours.
 void text_grid(const VideoState& video, CellGrid* grid);
 
+// The characters the program last drew into a graphics mode's cells, from
+// grid row `first_row` down, written over `grid` (80 columns) in their
+// colours on the mode's background; in the 40-column grid of mode 4 a
+// character takes two cells, the second one blank. Blanks and cells where
+// nothing was drawn leave `grid` as it is: a blank drawn over lines does
+// not hide them.
+void overlay_graphics_text(const VideoState& video, CellGrid* grid, int first_row = 0);
+
 // What the terminal shows, cell by cell.
 class ShownScreen {
  public:

@@ -67,5 +67,22 @@ TEST(ShownScreen, AChangeOfWidthRedrawsEverything) {
   EXPECT_EQ(changed.back(), 24 * 80 + 39);
 }
 
+TEST(GraphicsText, TheRowsFromTheFirstGivenInTheirColours) {
+  VideoState v;
+  v.mode = 4;
+  v.columns = 40;
+  v.colour_select = 0x31;  // blue background, palette 1
+  v.notes[23 * 80 + 1] = {'X', 3};
+  v.notes[24 * 80 + 0] = {'Y', 2};
+  v.notes[24 * 80 + 1] = {' ', 2};  // a blank leaves what is there
+  CellGrid g;
+  g.at(24, 2) = {U'#', 4, 0, false};
+  overlay_graphics_text(v, &g, 24);
+  EXPECT_EQ(g.at(23, 2), ShownCell{});  // above the first row: left alone
+  EXPECT_EQ(g.at(24, 0), (ShownCell{U'Y', 13, 1, false}));
+  EXPECT_EQ(g.at(24, 1), (ShownCell{U' ', 13, 1, false}));  // a character's second cell
+  EXPECT_EQ(g.at(24, 2), (ShownCell{U'#', 4, 0, false}));
+}
+
 }  // namespace
 }  // namespace movilex

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "platform/codepage437.h"
 #include "render/cga_palette.h"
 
 namespace movilex {
@@ -164,25 +163,8 @@ void SymbolScreen::render(const VideoState& video, CellGrid* grid) {
   }
 
   // The character grid's text over the picture.
-  const PixelColours pixel = pixel_colours(video.mode, video.colour_select);
-  const uint8_t background = pixel.count ? pixel.colour[0] : 0;
   *grid = picture_;
-  grid->columns = COLUMNS;
-  const int text_columns = columns_of_mode(video.mode);
-  const int cells_per_character = COLUMNS / text_columns;
-  for (int row = 0; row < ROWS; ++row) {
-    for (int c = 0; c < text_columns; ++c) {
-      const CellNote& note = video.notes[row * MAX_COLUMNS + c];
-      if (note.character == 0 || note.character == ' ') continue;
-      for (int k = 0; k < cells_per_character; ++k) {
-        ShownCell& cell = grid->at(row, c * cells_per_character + k);
-        cell.character = k == 0 ? cp437_to_unicode(note.character) : U' ';
-        cell.foreground = pixel.count ? pixel.colour[note.colour & (pixel.count - 1)] : 7;
-        cell.background = background;
-        cell.blink = false;
-      }
-    }
-  }
+  overlay_graphics_text(video, grid);
 }
 
 }  // namespace movilex

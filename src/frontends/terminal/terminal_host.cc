@@ -26,6 +26,7 @@
 #include "frontends/terminal/terminal_signals.h"
 #include "frontends/terminal/tone_player.h"
 #include "platform/machine.h"
+#include "render/cga_palette.h"
 
 namespace movilex {
 
@@ -38,9 +39,6 @@ constexpr int PROBE_TIMEOUT_MS = 200;
 constexpr uint32_t KITTY_IMAGE_ID = 4187;  // ours alone on the screen; any number would do
 constexpr int BELL_HZ = 800;
 constexpr int BELL_MS = 250;
-// Leaves the cursor beside a sixel image rather than below it.
-constexpr std::string_view SIXEL_CURSOR_BESIDE = "\x1b[?8452h";
-constexpr std::string_view SIXEL_CURSOR_BELOW = "\x1b[?8452l";
 // Alt sends an escape before the key rather than setting the character's
 // eighth bit, which would make a Latin-1 character of it.
 constexpr std::string_view ALT_SENDS_ESCAPE = "\x1b[?1036h";
@@ -104,8 +102,6 @@ struct TerminalHost::State {
 
   GraphicsProtocol protocol = GraphicsProtocol::SYMBOLS;
   std::optional<bool> sixel_display_mode;
-  bool sixel_cursor_beside = false;      // set, by the user or by us
-  bool set_sixel_cursor_beside = false;  // by us, to be reset at the end
   int probed_cell_width = 0, probed_cell_height = 0;
   int limit_width = 0, limit_height = 0;
   std::unique_ptr<SymbolScreen> symbols;
@@ -221,7 +217,6 @@ void TerminalHost::State::stop() {
   tone.close();
   remove_image();
   write_all(modes_off());
-  set_sixel_cursor_beside = false;
   set_cursor_visibility(1);
   endwin();
   delscreen(screen);
@@ -237,19 +232,16 @@ void TerminalHost::State::set_up_keys() {
 }
 
 // The keypad's application mode (so that keypad Enter and the keypad's keys
-// are told apart), Alt as an escape, and the sixel cursor mode where we set
-// it; and back.
+// are told apart) and Alt as an escape; and back.
 std::string TerminalHost::State::modes_on() const {
   std::string s(capability("smkx"));
   s += ALT_SENDS_ESCAPE;
-  if (set_sixel_cursor_beside) s += SIXEL_CURSOR_BESIDE;
   return s;
 }
 
 std::string TerminalHost::State::modes_off() const {
   std::string s(capability("rmkx"));
   s += ALT_SETS_EIGHTH_BIT;
-  if (set_sixel_cursor_beside) s += SIXEL_CURSOR_BELOW;
   return s;
 }
 
@@ -288,10 +280,6 @@ void TerminalHost::State::choose_graphics() {
     probed_cell_height = reply->cell_height;
     limit_width = reply->limit_width;
     limit_height = reply->limit_height;
-    if (protocol == GraphicsProtocol::SIXEL && reply->sixel_cursor_beside.has_value()) {
-      sixel_cursor_beside = true;
-      set_sixel_cursor_beside = !*reply->sixel_cursor_beside;
-    }
   }
   measure_cells();
 }
@@ -354,12 +342,25 @@ void TerminalHost::State::present(const Machine& m) {
       draw_cells();
       set_cursor_visibility(0);
       break;
-    case Shown::IMAGE:
+    case Shown::IMAGE: {
+      // Blank cells under the picture, never written again while it is
+      // shown; the rows that are text rather than pixels.
+      const int text_row = images.layout().text_row;
+      const PixelColours pixel = pixel_colours(v.mode, v.colour_select);
+      wanted = CellGrid{};
+      for (int row = text_row; row < NEEDED_ROWS; ++row) {
+        for (int col = 0; col < NEEDED_COLUMNS; ++col) {
+          wanted.at(row, col) = {U' ', 7, pixel.count ? pixel.colour[0] : uint8_t(0), false};
+        }
+      }
+      overlay_graphics_text(v, &wanted, text_row);
+      draw_cells();
       set_cursor_visibility(0);
       wnoutrefresh(stdscr);
       doupdate();
       show_image(v);
       return;
+    }
     default: break;
   }
   wnoutrefresh(stdscr);
@@ -408,7 +409,6 @@ void TerminalHost::State::measure_cells() {
   t.limit_width = limit_width;
   t.limit_height = limit_height;
   t.lines = LINES;
-  t.sixel_cursor_beside = sixel_cursor_beside;
   t.sixel_display_mode = sixel_display_mode == true;
   images.set_terminal(t);
 }
