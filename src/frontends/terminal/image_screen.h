@@ -75,7 +75,7 @@ class ImageScreen {
   std::string remove();
 
   // Kitty images placed over the whole picture before it is sent again.
-  static constexpr int MOST_KITTY_PATCHES = 16;
+  static constexpr int MOST_KITTY_PATCHES = 64;
 
  private:
   struct CellRect {
