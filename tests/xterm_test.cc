@@ -72,9 +72,12 @@ class XtermRun : public ::testing::Test {
     data << "128 \r\n";
     for (int i = 0; i < 128; ++i) data << i * 0.1 << " " << (i % 40 - 20) * 0.5 << "\r\n";
     data.close();
-    std::ofstream(folder_ / "run.sh") << "#!/bin/sh\ncd " << folder_.string()
-                                      << "\nenv LANG=C.UTF-8 SDL_AUDIODRIVER=dummy " MOVILEX_BINARY
-                                         "\necho status=$? >status.txt\n";
+    // The program needs no display of its own; with one, SDL's audio would
+    // also reach for the desktop's message bus.
+    std::ofstream(folder_ / "run.sh")
+        << "#!/bin/sh\ncd " << folder_.string()
+        << "\nenv -u DISPLAY LANG=C.UTF-8 SDL_AUDIODRIVER=dummy " MOVILEX_BINARY
+           "\necho status=$? >status.txt\n";
     fs::permissions(folder_ / "run.sh", fs::perms::owner_all);
     // The server says which display it took.
     const std::string start = "Xvfb -displayfd 7 -screen 0 1400x900x24 -nolisten tcp 7>" +
