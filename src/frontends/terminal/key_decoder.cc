@@ -224,6 +224,11 @@ bool key_for_typed_character(char32_t c, KeyStroke* key) {
 bool KeyDecoder::unfinished(std::u32string_view input) {
   const std::size_t escape = input.rfind(ESCAPE);
   if (escape == std::u32string_view::npos) return false;
+  const std::size_t command = input.rfind(U"\x1b_");
+  if (command != std::u32string_view::npos &&
+      input.find(U"\x1b\\", command) == std::u32string_view::npos) {
+    return true;  // an application program command yet to end
+  }
   const std::u32string_view tail = input.substr(escape);
   if (tail.size() == 1) return true;
   if (tail[1] == 'O') {
@@ -251,6 +256,13 @@ std::vector<KeyStroke> KeyDecoder::decode(std::u32string_view input) const {
       continue;
     }
     Sequence s;
+    if (rest[1] == '_') {
+      // An application program command, such as kitty's late answer to the
+      // graphics query: dropped to its string terminator.
+      const std::size_t end = rest.find(U"\x1b\\");
+      i += end == std::u32string_view::npos ? rest.size() : end + 2;
+      continue;
+    }
     if (rest[1] == '[') {
       s = control_sequence(rest);
     } else if (rest[1] == 'O' && rest.size() > 2) {

@@ -138,6 +138,7 @@ TEST(KeyDecoder, SequencesGiveThePcsKeystrokes) {
       {U"\x1b[24~a", {{'a', 0x1E}}},  // F12
       {U"\x1bOzb", {{'b', 0x30}}},
       {U"\x1b[?1;2c", {}},                        // a terminal's reply
+      {U"\x1b_Gi=31;OK\x1b\\a", {{'a', 0x1E}}},   // kitty's, late
       {U"\x1b[27;5;13~", {}},                     // a modified Enter of xterm's other form
       {U"\x1b[1;", {}},                           // cut off
       {U"\x1b[1\rb", {{13, 0x1C}, {'b', 0x30}}},  // broken off
@@ -160,8 +161,8 @@ TEST(KeyDecoder, TheTerminfoEntryComesAfterTheStandardMeanings) {
 }
 
 TEST(KeyDecoder, AnEscapeSequenceMayStillBeArriving) {
-  for (std::u32string_view s :
-       {U"\x1b", U"a\x1b", U"\x1b[", U"\x1b[1;5", U"\x1bO", U"\x1bO5", U"\x1b[["}) {
+  for (std::u32string_view s : {U"\x1b", U"a\x1b", U"\x1b[", U"\x1b[1;5", U"\x1bO", U"\x1bO5",
+                                U"\x1b[[", U"\x1b_Gi=31;O"}) {
     EXPECT_TRUE(KeyDecoder::unfinished(s)) << shown(s);
   }
   for (std::u32string_view s :
