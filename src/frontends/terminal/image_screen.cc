@@ -35,10 +35,6 @@ std::string cursor_to(int row, int col) {
   return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
 }
 
-}  // namespace
-
-namespace {
-
 // width x height shrunk to fit box_width x box_height, its shape kept; the
 // tighter side decides.
 std::pair<int, int> fitted(int width, int height, int box_width, int box_height) {
