@@ -13,9 +13,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
+
+#include "support/binary_run.h"
 
 namespace {
 
@@ -109,17 +110,15 @@ class FakeTerminal {
   bool answered_ = false;
 };
 
-class TerminalLimits : public ::testing::Test {
+class TerminalLimits : public movilex::testing::BinaryRun {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/movilex-limits-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    std::ofstream data(folder_ / "wave.dat", std::ios::binary);
-    data << "40 \r\n";
-    for (int i = 0; i < 40; ++i) data << i << " " << (i % 7) * 1.5 << "\r\n";
+    BinaryRun::SetUp();
+    std::string data = "40 \r\n";
+    for (int i = 0; i < 40; ++i)
+      data += std::to_string(i) + " " + std::to_string(i % 7 * 1.5) + "\r\n";
+    write("wave.dat", data);
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
   // Reads the data file and starts its plot in mode 6.
   void plot(FakeTerminal& t) {
@@ -137,13 +136,11 @@ class TerminalLimits : public ::testing::Test {
     t.take();
     t.type(" ");
   }
-
-  fs::path folder_;
 };
 
 TEST_F(TerminalLimits, APictureTooLargeForTheTerminalIsShrunkAndCentred) {
   // 17x33 cells make the grid 1360x825 pixels; the terminal takes 600x400.
-  FakeTerminal t(folder_, 17, 33, 600, 400);
+  FakeTerminal t(dir_, 17, 33, 600, 400);
   plot(t);
   ASSERT_TRUE(t.wait_for("\x1b\\")) << "no image";
   const std::string out = t.take();
@@ -161,7 +158,7 @@ TEST_F(TerminalLimits, APictureTooLargeForTheTerminalIsShrunkAndCentred) {
 }
 
 TEST_F(TerminalLimits, WhereThePictureWouldBeTooSmallSymbolsShowIt) {
-  FakeTerminal t(folder_, 17, 33, 300, 200);
+  FakeTerminal t(dir_, 17, 33, 300, 200);
   plot(t);
   // The command bar is text among the symbols.
   ASSERT_TRUE(t.wait_for("Redraw")) << "no symbols";

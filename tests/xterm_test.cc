@@ -12,24 +12,19 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/binary_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using movilex::testing::read_file;
 
 bool installed(const char* program) {
   return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 void pause(int ms) {
@@ -59,47 +54,45 @@ Capture read_png(const fs::path& path) {
   return c;
 }
 
-class XtermRun : public ::testing::Test {
+class XtermRun : public movilex::testing::BinaryRun {
  protected:
   void SetUp() override {
     for (const char* p : {"Xvfb", "xterm", "xdotool", "import"}) {
       if (!installed(p)) GTEST_SKIP() << p << " is not installed";
     }
-    char pattern[] = "/tmp/movilex-xterm-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    std::ofstream data(folder_ / "wave.dat", std::ios::binary);
-    data << "128 \r\n";
-    for (int i = 0; i < 128; ++i) data << i * 0.1 << " " << (i % 40 - 20) * 0.5 << "\r\n";
-    data.close();
+    BinaryRun::SetUp();
+    std::string data = "128 \r\n";
+    for (int i = 0; i < 128; ++i) {
+      data += std::to_string(i * 0.1) + " " + std::to_string((i % 40 - 20) * 0.5) + "\r\n";
+    }
+    write("wave.dat", data);
     // The program needs no display of its own; with one, SDL's audio would
     // also reach for the desktop's message bus.
-    std::ofstream(folder_ / "run.sh")
-        << "#!/bin/sh\ncd " << folder_.string()
+    std::ofstream(dir_ / "run.sh")
+        << "#!/bin/sh\ncd " << dir_.string()
         << "\nenv -u DISPLAY LANG=C.UTF-8 SDL_AUDIODRIVER=dummy " MOVILEX_BINARY
            "\necho status=$? >status.txt\n";
-    fs::permissions(folder_ / "run.sh", fs::perms::owner_all);
+    fs::permissions(dir_ / "run.sh", fs::perms::owner_all);
     // The server says which display it took.
     const std::string start = "Xvfb -displayfd 7 -screen 0 1400x900x24 -nolisten tcp 7>" +
-                              (folder_ / "display").string() + " 2>/dev/null & echo $! >" +
-                              (folder_ / "xvfb.pid").string();
+                              (dir_ / "display").string() + " 2>/dev/null & echo $! >" +
+                              (dir_ / "xvfb.pid").string();
     ASSERT_EQ(std::system(start.c_str()), 0);
     for (int i = 0; i < 100 && display_.empty(); ++i) {
       pause(50);
-      const std::string d = read_file(folder_ / "display");
+      const std::string d = read_file(dir_ / "display");
       if (!d.empty() && d.back() == '\n') display_ = ":" + d.substr(0, d.size() - 1);
     }
     ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
   }
 
   void TearDown() override {
-    if (!folder_.empty()) {
-      for (const char* pid : {"xterm.pid", "xvfb.pid"}) {
-        const std::string p = read_file(folder_ / pid);
-        if (!p.empty()) std::system(("kill " + p + " 2>/dev/null").c_str());
-      }
-      fs::remove_all(folder_);
+    if (dir_.empty()) return;  // skipped
+    for (const char* pid : {"xterm.pid", "xvfb.pid"}) {
+      const std::string p = read_file(dir_ / pid);
+      if (!p.empty()) std::system(("kill " + p + " 2>/dev/null").c_str());
     }
+    BinaryRun::TearDown();
   }
 
   std::string x(const std::string& command) const { return "DISPLAY=" + display_ + " " + command; }
@@ -112,10 +105,10 @@ class XtermRun : public ::testing::Test {
   // Starts xterm with `font`; false if its window does not appear.
   bool start_xterm(const std::string& font) {
     const std::string start =
-        x("xterm -ti vt340 -fn " + font + " -geometry 80x25+0+0 -e " +
-          (folder_ / "run.sh").string() + " & echo $! >" + (folder_ / "xterm.pid").string());
+        x("xterm -ti vt340 -fn " + font + " -geometry 80x25+0+0 -e " + (dir_ / "run.sh").string() +
+          " & echo $! >" + (dir_ / "xterm.pid").string());
     if (std::system(start.c_str()) != 0) return false;
-    const std::string pid = read_file(folder_ / "xterm.pid");
+    const std::string pid = read_file(dir_ / "xterm.pid");
     for (int i = 0; i < 100 && window_.empty(); ++i) {
       pause(100);
       FILE* p = popen(x("xdotool search --onlyvisible --pid " + pid + " 2>/dev/null").c_str(), "r");
@@ -130,12 +123,11 @@ class XtermRun : public ::testing::Test {
   }
 
   Capture capture() const {
-    const fs::path shot = folder_ / "shot.png";
+    const fs::path shot = dir_ / "shot.png";
     std::system(x("import -window " + window_ + " " + shot.string()).c_str());
     return read_png(shot);
   }
 
-  fs::path folder_;
   std::string display_;
   std::string window_;
 };
@@ -161,12 +153,11 @@ Box bright_box(const Capture& c, int left, int top, int width, int height) {
 
 TEST_F(XtermRun, ThePlotFillsTheGridAtTwoFontSizes) {
   // The same plot as the program's own shot shows it, 640x400.
-  std::ofstream(folder_ / "plot.keys")
+  std::ofstream(dir_ / "plot.keys")
       << "F2 \"wave.dat\" Enter p \"2\" Enter Space shot plot q q F10";
   ASSERT_EQ(
-      std::system(("cd " + folder_.string() + " && " MOVILEX_BINARY " --play plot.keys").c_str()),
-      0);
-  const Capture shot = read_png(folder_ / "plot.png");
+      std::system(("cd " + dir_.string() + " && " MOVILEX_BINARY " --play plot.keys").c_str()), 0);
+  const Capture shot = read_png(dir_ / "plot.png");
   ASSERT_EQ(shot.width, 640);
   const Box expected = bright_box(shot, 0, 0, 640, 400);
 
@@ -177,7 +168,7 @@ TEST_F(XtermRun, ThePlotFillsTheGridAtTwoFontSizes) {
   for (const Font font : {Font{"6x13", 6, 13}, Font{"10x20", 10, 20}}) {
     SCOPED_TRACE(font.name);
     window_.clear();
-    fs::remove(folder_ / "status.txt");
+    fs::remove(dir_ / "status.txt");
     ASSERT_TRUE(start_xterm(font.name));
     keys("F2");
     std::system(x("xdotool type --delay 60 wave.dat").c_str());
@@ -204,8 +195,8 @@ TEST_F(XtermRun, ThePlotFillsTheGridAtTwoFontSizes) {
     EXPECT_NEAR(got.y0 - top, expected.y0 * font.cell_height / 16, font.cell_height);
     EXPECT_NEAR(got.y1 - top, expected.y1 * font.cell_height / 16, font.cell_height);
     keys("q q F10");
-    for (int i = 0; i < 50 && read_file(folder_ / "status.txt").empty(); ++i) pause(100);
-    EXPECT_EQ(read_file(folder_ / "status.txt"), "status=0\n");
+    for (int i = 0; i < 50 && read_file(dir_ / "status.txt").empty(); ++i) pause(100);
+    EXPECT_EQ(read_file(dir_ / "status.txt"), "status=0\n");
   }
 }
 
