@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "platform/ascii_case.h"
 
@@ -98,6 +99,51 @@ std::optional<KeyStroke> key_for_alt_character(char c) {
   constexpr std::string_view TOP_ROW = "1234567890-=";
   if (auto p = TOP_ROW.find(c); p != std::string_view::npos) {
     return KeyStroke{0, uint8_t(scan::ALT_1 + p)};
+  }
+  return std::nullopt;
+}
+
+std::optional<KeyStroke> key_for_ctrl_character(char c) {
+  const char lower_c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (lower_c >= 'a' && lower_c <= 'z') return key_for_character(uint8_t(lower_c - 'a' + 1));
+  switch (c) {
+    case '[': return KeyStroke{27, 0x1A};  // the same code as Esc, from another key
+    case '\\': return key_for_character(28);
+    case ']': return key_for_character(29);
+    case '6': return key_for_character(30);
+    case '-': return key_for_character(31);
+    case '2': return KeyStroke{0, 0x03};
+    default: return std::nullopt;
+  }
+}
+
+std::optional<KeyStroke> key_for_keypad(char c, KeyModifiers modifiers, bool num_lock) {
+  if (modifiers.alt) return std::nullopt;
+  // The pad's grey keys type their characters with or without Shift.
+  constexpr std::pair<char, PcKey> GREY[] = {{'*', PcKey::KeypadStar},
+                                             {'-', PcKey::KeypadMinus},
+                                             {'+', PcKey::KeypadPlus},
+                                             {'/', PcKey::KeypadSlash}};
+  for (const auto& [grey, key] : GREY) {
+    if (grey == c) return key_for_pc_key(key, modifiers);
+  }
+  // The digit keys are the cursor keys with NumLock off; with it on they
+  // type their digits with the same scan codes.
+  struct PadKey {
+    char digit;
+    PcKey cursor;
+  };
+  constexpr PadKey PAD[] = {
+      {'7', PcKey::Home}, {'8', PcKey::Up},   {'9', PcKey::PgUp},   {'4', PcKey::Left},
+      {'5', PcKey::Centre}, {'6', PcKey::Right}, {'1', PcKey::End}, {'2', PcKey::Down},
+      {'3', PcKey::PgDn}, {'0', PcKey::Ins},  {'.', PcKey::Del},
+  };
+  for (const PadKey& k : PAD) {
+    if (k.digit != c) continue;
+    if (modifiers.ctrl) return key_for_pc_key(k.cursor, {.ctrl = true});
+    const std::optional<KeyStroke> cursor = key_for_pc_key(k.cursor);
+    if (num_lock != modifiers.shift) return KeyStroke{uint8_t(c), cursor->scan};
+    return cursor;
   }
   return std::nullopt;
 }

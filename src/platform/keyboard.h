@@ -113,6 +113,21 @@ KeyStroke key_for_alt_letter(char letter);
 // which give no keystroke with Alt.
 std::optional<KeyStroke> key_for_alt_character(char c);
 
+// Ctrl with a key of the main block, named by its unshifted character:
+// letters give 1 to 26, and '[', '\\', ']', '6' (^), '-' (_) and '2' (NUL)
+// the other control codes, each with its key's scan code. Nothing for the
+// keys that give no keystroke with Ctrl.
+std::optional<KeyStroke> key_for_ctrl_character(char c);
+
+// A key of the numeric pad, named by what it types with NumLock on: '0' to
+// '9', '.', '+', '-', '*' and '/'. With NumLock on (Shift inverts it) the
+// digits and the point type themselves with the pad's own scan codes; with
+// it off they are the cursor keys of key_for_pc_key, and Ctrl makes them so
+// whatever NumLock says. Nothing with Alt, which enters a character code by
+// its digits (the front-end adds them up), nor for a combination the BIOS
+// does not hand on.
+std::optional<KeyStroke> key_for_keypad(char c, KeyModifiers modifiers, bool num_lock);
+
 // Names of the keys without a character, as scripts and front-ends spell
 // them ("F1", "Up", "Ctrl+Home", "Alt+X", "Enter", ...). Matched without
 // regard to case. Keys with a character (Enter, Esc, Tab, Space, Backspace,

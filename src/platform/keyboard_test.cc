@@ -66,5 +66,44 @@ TEST(KeyForAltCharacter, LettersDigitsAndTheTopRow) {
   EXPECT_EQ(key_for_alt_character(';'), std::nullopt);
 }
 
+TEST(KeyForCtrlCharacter, TheControlCodesOfTheMainBlock) {
+  EXPECT_EQ(key_for_ctrl_character('a'), (KeyStroke{1, 0x1E}));
+  EXPECT_EQ(key_for_ctrl_character('Z'), (KeyStroke{26, 0x2C}));
+  EXPECT_EQ(key_for_ctrl_character('['), (KeyStroke{27, 0x1A}));
+  EXPECT_EQ(key_for_ctrl_character('\\'), (KeyStroke{28, 0x2B}));
+  EXPECT_EQ(key_for_ctrl_character(']'), (KeyStroke{29, 0x1B}));
+  EXPECT_EQ(key_for_ctrl_character('6'), (KeyStroke{30, 0x07}));
+  EXPECT_EQ(key_for_ctrl_character('-'), (KeyStroke{31, 0x0C}));
+  EXPECT_EQ(key_for_ctrl_character('2'), (KeyStroke{0, 0x03}));
+  EXPECT_EQ(key_for_ctrl_character('1'), std::nullopt);
+  EXPECT_EQ(key_for_ctrl_character(','), std::nullopt);
+}
+
+TEST(KeyForKeypad, DigitsWithNumLockCursorKeysWithout) {
+  struct Case {
+    char c;
+    KeyModifiers modifiers;
+    bool num_lock;
+    std::optional<KeyStroke> expected;
+  };
+  const Case cases[] = {
+      {'7', NONE, true, KeyStroke{'7', 0x47}},   {'7', NONE, false, KeyStroke{0, 0x47}},
+      {'7', SHIFT, true, KeyStroke{0, 0x47}},    {'7', SHIFT, false, KeyStroke{'7', 0x47}},
+      {'7', CTRL, true, KeyStroke{0, 0x77}},     {'8', CTRL, false, std::nullopt},
+      {'5', NONE, false, KeyStroke{0, 0x4C}},    {'5', NONE, true, KeyStroke{'5', 0x4C}},
+      {'0', NONE, true, KeyStroke{'0', 0x52}},   {'.', NONE, false, KeyStroke{0, 0x53}},
+      {'.', NONE, true, KeyStroke{'.', 0x53}},   {'3', CTRL, true, KeyStroke{0, 0x76}},
+      {'-', NONE, false, KeyStroke{'-', 0x4A}},  {'+', SHIFT, true, KeyStroke{'+', 0x4E}},
+      {'*', NONE, true, KeyStroke{'*', 0x37}},   {'/', NONE, false, KeyStroke{'/', 0x35}},
+      {'/', CTRL, false, std::nullopt},          {'7', ALT, true, std::nullopt},
+      {'x', NONE, true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(key_for_keypad(c.c, c.modifiers, c.num_lock), c.expected)
+        << c.c << " shift " << c.modifiers.shift << " ctrl " << c.modifiers.ctrl << " num lock "
+        << c.num_lock;
+  }
+}
+
 }  // namespace
 }  // namespace movilex

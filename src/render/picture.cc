@@ -63,7 +63,7 @@ void draw_cursor(const VideoState& v, int columns, Frame& f) {
   }
 }
 
-void draw_text(const VideoState& v, bool blink_on, Frame& f) {
+void draw_text(const VideoState& v, BlinkPhase blink, Frame& f) {
   const int columns = columns_of_mode(v.mode);
   f.width = columns * 8;
   f.palette.assign(CGA_PALETTE.begin(), CGA_PALETTE.end());
@@ -74,7 +74,7 @@ void draw_text(const VideoState& v, bool blink_on, Frame& f) {
       const Glyph& g = glyph(v.memory[offset]);
       const uint8_t attribute = v.memory[offset + 1];
       const uint8_t bg = (attribute >> 4) & 0x07;
-      const uint8_t fg = (attribute & 0x80) && !blink_on ? bg : attribute & 0x0F;
+      const uint8_t fg = (attribute & 0x80) && !blink.characters_on ? bg : attribute & 0x0F;
       const uint64_t fg_fill = fg * EVERY_BYTE, bg_fill = bg * EVERY_BYTE;
       uint8_t* cell = &f.pixels[size_t(row) * 8 * f.width + col * 8];
       for (int y = 0; y < 8; ++y) {
@@ -84,7 +84,7 @@ void draw_text(const VideoState& v, bool blink_on, Frame& f) {
       }
     }
   }
-  if (blink_on && !cursor_hidden(v)) draw_cursor(v, columns, f);
+  if (blink.cursor_on && !cursor_hidden(v)) draw_cursor(v, columns, f);
 }
 
 void draw_graphics(const VideoState& v, Frame& f) {
@@ -112,10 +112,10 @@ void draw_graphics(const VideoState& v, Frame& f) {
   }
 }
 
-Frame draw(const VideoState& v, bool blink_on) {
+Frame draw(const VideoState& v, BlinkPhase blink) {
   Frame f;
   if (is_text_mode(v.mode)) {
-    draw_text(v, blink_on, f);
+    draw_text(v, blink, f);
   } else {
     draw_graphics(v, f);
   }
@@ -132,9 +132,14 @@ uint32_t Picture::rgb(int x, int y) const {
 
 IndexedPicture render_indexed(const VideoState& video, int scale_x, int scale_y,
                               bool blink_phase_on) {
+  return render_indexed(video, scale_x, scale_y, BlinkPhase{blink_phase_on, blink_phase_on});
+}
+
+IndexedPicture render_indexed(const VideoState& video, int scale_x, int scale_y,
+                              BlinkPhase blink) {
   IndexedPicture out;
   if (scale_x < 1 || scale_y < 1 || scale_x > MAX_SCALE || scale_y > MAX_SCALE) return out;
-  Frame f = draw(video, blink_phase_on);
+  Frame f = draw(video, blink);
   out.width = f.width * scale_x;
   out.height = LINES * scale_y;
   out.palette = std::move(f.palette);
@@ -153,7 +158,7 @@ IndexedPicture render_indexed(const VideoState& video, int scale_x, int scale_y,
 }
 
 Picture render_screen(const VideoState& video, bool blink_phase_on) {
-  Frame f = draw(video, blink_phase_on);
+  Frame f = draw(video, BlinkPhase{blink_phase_on, blink_phase_on});
   std::array<uint32_t, 16> colours{};  // in RGBA byte order
   for (size_t i = 0; i < f.palette.size(); ++i) {
     const uint32_t c = f.palette[i];

@@ -30,6 +30,14 @@ struct IndexedPicture {
 
 constexpr int MAX_SCALE = 8;
 
+// Where the adapter's two blinks stand: blinking characters and the cursor
+// blink at different rates, so a live display needs them apart. Off, a
+// blinking character shows only its background and the cursor is not drawn.
+struct BlinkPhase {
+  bool characters_on = true;
+  bool cursor_on = true;
+};
+
 // The screen at the adapter's own resolution (640x200, or 320x200 in mode 4
 // and the 40-column text modes), each pixel repeated `scale_x` times across
 // and `scale_y` times down. A scale outside 1 to MAX_SCALE gives an empty
@@ -37,6 +45,8 @@ constexpr int MAX_SCALE = 8;
 // background and the cursor is not drawn.
 IndexedPicture render_indexed(const VideoState& video, int scale_x, int scale_y,
                               bool blink_phase_on = true);
+IndexedPicture render_indexed(const VideoState& video, int scale_x, int scale_y,
+                              BlinkPhase blink);
 
 // What a person sees: 640x400, every scan line twice, and the 320-pixel
 // modes twice as wide.

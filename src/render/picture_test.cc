@@ -118,6 +118,21 @@ TEST_F(PictureTest, CursorIsTheShapesRowsInTheCellsForeground) {
   }
 }
 
+TEST_F(PictureTest, CharacterBlinkAndCursorBlinkApart) {
+  put(0, 0, 0xDB, 0x8E);  // a blinking full block, yellow on black
+  put(4, 10, ' ', 0x1C);
+  v.cursor_row[0] = 4;
+  v.cursor_col[0] = 10;
+  v.cursor_start = 7;
+  v.cursor_end = 7;
+  for (const BlinkPhase phase : {BlinkPhase{true, false}, BlinkPhase{false, true}}) {
+    SCOPED_TRACE(testing::Message() << phase.characters_on << phase.cursor_on);
+    const IndexedPicture p = render_indexed(v, 1, 1, phase);
+    EXPECT_EQ(p.pixels[0], phase.characters_on ? 14 : 0);
+    EXPECT_EQ(p.pixels[(4 * 8 + 7) * 640 + 10 * 8], phase.cursor_on ? 12 : 1);
+  }
+}
+
 TEST_F(PictureTest, FortyColumnTextIsDoubledInWidth) {
   text_mode(1);
   put(0, 1, 0xDD, 0x0F);

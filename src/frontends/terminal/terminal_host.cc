@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontends/sdl/tone_player.h"
 #include "frontends/terminal/curses_api.h"
 #include "frontends/terminal/graphics_probe.h"
 #include "frontends/terminal/image_screen.h"
@@ -24,7 +25,6 @@
 #include "frontends/terminal/symbol_screen.h"
 #include "frontends/terminal/terminal_colours.h"
 #include "frontends/terminal/terminal_signals.h"
-#include "frontends/terminal/tone_player.h"
 #include "platform/machine.h"
 #include "render/cga_palette.h"
 

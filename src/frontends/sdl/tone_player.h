@@ -1,13 +1,16 @@
 #pragma once
 // The PC speaker on the computer's sound device: a square wave at the
 // frequency the timer was set to, made in SDL2's audio callback. Only SDL's
-// audio subsystem is used, no window. The program itself times the tone on
-// the clock; this only starts and stops it.
+// audio subsystem is used here; the window front-end starts its video beside
+// it. The program itself times the tone on the clock; this only starts and
+// stops it.
 
 #include <cstdint>
 #include <memory>
 
 namespace movilex {
+
+struct SdlLibrary;
 
 // The speaker's square wave, sample by sample. The phase carries over from
 // one buffer to the next so the wave has no seams.
@@ -47,14 +50,14 @@ class TonePlayer {
   void stop();
   // A sound that ends by itself, as the bell of teletype output.
   void beep(int frequency, int milliseconds);
-  // Stops the device's callbacks when nothing sounds any more.
-  void settle();
+  // Stops the device's callbacks when nothing sounds any more; true then,
+  // and when there is no device.
+  bool settle();
 
  private:
   static void callback(void* self, uint8_t* stream, int length);
 
-  struct Sdl;
-  std::unique_ptr<Sdl> sdl_;
+  std::unique_ptr<SdlLibrary> sdl_;
   uint32_t device_ = 0;  // SDL_AudioDeviceID
   SquareWave wave_;
   int sample_rate_ = 0;

@@ -1,4 +1,4 @@
-#include "frontends/terminal/tone_player.h"
+#include "frontends/sdl/tone_player.h"
 
 #include <gtest/gtest.h>
 

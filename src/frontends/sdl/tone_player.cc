@@ -1,9 +1,11 @@
-#include "frontends/terminal/tone_player.h"
+#include "frontends/sdl/tone_player.h"
 
-#include <SDL.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <string>
+
+#include "frontends/sdl/sdl_library.h"
 
 namespace movilex {
 
@@ -39,50 +41,7 @@ class QuietStandardError {
 
 }  // namespace
 
-// SDL is loaded only when a terminal session opens the sound device: with
-// its many libraries it would double the memory and start-up time of
-// scripted runs, which never make a sound.
-struct TonePlayer::Sdl {
-  void* library = nullptr;
-  decltype(&SDL_SetHint) SetHint = nullptr;
-  decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
-  decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
-  decltype(&SDL_Quit) Quit = nullptr;
-  decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
-  decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
-  decltype(&SDL_LockAudioDevice) LockAudioDevice = nullptr;
-  decltype(&SDL_UnlockAudioDevice) UnlockAudioDevice = nullptr;
-  decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
-
-  bool load() {
-    library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return false;
-    bool found = true;
-    auto resolve = [&](auto& function, const char* name) {
-      function =
-          reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-      found = found && function != nullptr;
-    };
-    resolve(SetHint, "SDL_SetHint");
-    resolve(InitSubSystem, "SDL_InitSubSystem");
-    resolve(QuitSubSystem, "SDL_QuitSubSystem");
-    resolve(Quit, "SDL_Quit");
-    resolve(OpenAudioDevice, "SDL_OpenAudioDevice");
-    resolve(CloseAudioDevice, "SDL_CloseAudioDevice");
-    resolve(LockAudioDevice, "SDL_LockAudioDevice");
-    resolve(UnlockAudioDevice, "SDL_UnlockAudioDevice");
-    resolve(PauseAudioDevice, "SDL_PauseAudioDevice");
-    if (!found) unload();
-    return found;
-  }
-
-  void unload() {
-    if (library != nullptr) dlclose(library);
-    *this = Sdl{};
-  }
-};
-
-TonePlayer::TonePlayer() : sdl_(std::make_unique<Sdl>()) {}
+TonePlayer::TonePlayer() = default;
 
 TonePlayer::~TonePlayer() {
   close();
@@ -114,14 +73,13 @@ void TonePlayer::callback(void* self, uint8_t* stream, int length) {
 
 bool TonePlayer::open() {
   if (device_) return true;
-  if (sdl_->library == nullptr && !sdl_->load()) {
+  std::string error;
+  if (!sdl_ && !(sdl_ = SdlLibrary::load(&error))) {
     failure_ = "no sound library";
     return false;
   }
-  // SDL leaves SIGINT and SIGTERM to us; the terminal must be restored first.
-  sdl_->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   QuietStandardError quiet;
-  if (sdl_->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (!sdl_->init(SDL_INIT_AUDIO)) {
     failure_ = "no sound system";
     return false;
   }
@@ -138,7 +96,7 @@ bool TonePlayer::open() {
       sdl_->OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device == 0) {
     failure_ = "no sound device";
-    sdl_->QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_->quit(SDL_INIT_AUDIO);
     sdl_started_ = false;
     return false;
   }
@@ -155,11 +113,10 @@ void TonePlayer::close() {
     device_ = 0;
   }
   if (sdl_started_) {
-    sdl_->QuitSubSystem(SDL_INIT_AUDIO);
-    sdl_->Quit();
+    sdl_->quit(SDL_INIT_AUDIO);
     sdl_started_ = false;
   }
-  sdl_->unload();
+  sdl_.reset();
 }
 
 void TonePlayer::start(int frequency) {
@@ -195,8 +152,8 @@ void TonePlayer::beep(int frequency, int milliseconds) {
   }
 }
 
-void TonePlayer::settle() {
-  if (!device_ || paused_) return;
+bool TonePlayer::settle() {
+  if (!device_ || paused_) return true;
   sdl_->LockAudioDevice(device_);
   const bool sounding = wave_.sounding();
   sdl_->UnlockAudioDevice(device_);
@@ -204,6 +161,7 @@ void TonePlayer::settle() {
     sdl_->PauseAudioDevice(device_, 1);
     paused_ = true;
   }
+  return !sounding;
 }
 
 }  // namespace movilex

@@ -1,0 +1,429 @@
+#include "frontends/window/window_host.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <vector>
+
+#include "frontends/sdl/sdl_library.h"
+#include "frontends/sdl/tone_player.h"
+#include "frontends/window/adapter_blink.h"
+#include "frontends/window/screen_scaler.h"
+#include "frontends/window/screenshot.h"
+#include "frontends/window/window_keys.h"
+#include "platform/machine.h"
+#include "render/picture.h"
+
+namespace movilex {
+
+namespace {
+
+constexpr const char* TITLE = "MOVILEX - Data Fit & Plot Program";
+constexpr int SCREEN_WIDTH = 640;  // the monitor's picture at 4:3, and its multiples
+constexpr int SCREEN_HEIGHT = 480;
+constexpr int MINIMUM_WIDTH = 320;
+constexpr int MINIMUM_HEIGHT = 240;
+constexpr int BELL_HZ = 800;
+constexpr int BELL_MS = 250;
+constexpr int TITLE_NOTE_MS = 4000;  // how long the title names a saved screenshot
+// The sound device is closed after this long without a sound: an open one
+// keeps its thread busy feeding silence, and idle means idle.
+constexpr int QUIET_DEVICE_MS = 5000;
+constexpr int SOUNDING_CHECK_MS = 50;  // while a bell rings out by itself
+
+using Clock = std::chrono::steady_clock;
+
+int milliseconds_until(Clock::time_point when, Clock::time_point now) {
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(when - now).count();
+  return int(std::clamp<int64_t>(ms, 0, INT_MAX));
+}
+
+}  // namespace
+
+struct WindowHost::State {
+  WindowOptions options;
+  std::unique_ptr<SdlLibrary> sdl;
+  SDL_Window* window = nullptr;
+
+  TonePlayer tone;
+  bool tone_failed = false;
+  std::optional<Clock::time_point> quiet_since;
+
+  WindowKeys keys;
+  ScreenScaler scaler;
+  SDL_Surface* staging = nullptr;  // for windows whose pixels are not 32 bits
+  SDL_Surface* shown_surface = nullptr;
+  Clock::time_point adapter_on = Clock::now();
+  bool redraw_all = true;
+  uint64_t shown_generation = 0;
+  BlinkPhase shown_phase;
+  uint64_t frames = 0;
+  // Which blinks the screen shows, worked out again when display memory changes.
+  uint64_t blink_generation = UINT64_MAX;
+  bool characters_blink = false, cursor_blinks = false;
+
+  std::optional<Clock::time_point> title_note_until;
+
+  bool open(const WindowOptions& o, std::string* error);
+  void close();
+
+  void present(const Machine& m);
+  void work_out_blinks(const VideoState& v);
+  BlinkPhase phase_now() const;
+  int64_t milliseconds_on() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - adapter_on)
+        .count();
+  }
+
+  // Takes the events there are, waiting up to `timeout_ms` (-1: without
+  // end) for the first when `wait`. Keystrokes go to the machine.
+  void take_events(Machine& m, bool wait, int timeout_ms);
+  void handle(const Machine& m, const SDL_Event& e, std::vector<KeyStroke>* typed,
+              bool* close_requested);
+  int wait_timeout();
+  void look_after_time();
+
+  void toggle_full_screen();
+  void save_screen(const Machine& m);
+  void paste(bool selection, std::vector<KeyStroke>* typed);
+  void set_title(const std::string& note);
+  bool sound_ready();
+};
+
+bool WindowHost::State::open(const WindowOptions& o, std::string* error) {
+  options = o;
+  sdl = SdlLibrary::load(error);
+  if (!sdl) return false;
+  // A window that shows a program waiting for its user should not keep the
+  // screen from blanking.
+  sdl->SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  sdl->SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (!sdl->init(SDL_INIT_VIDEO)) {
+    *error = std::string("cannot open a window: ") + sdl->GetError();
+    sdl.reset();
+    return false;
+  }
+  int width = o.width, height = o.height;
+  if (width <= 0 || height <= 0) {
+    int times = 1;
+    SDL_Rect usable{};
+    if (sdl->GetDisplayUsableBounds(0, &usable) == 0) {
+      times = std::max(1, std::min(usable.w / SCREEN_WIDTH, usable.h / SCREEN_HEIGHT));
+    }
+    width = SCREEN_WIDTH * times;
+    height = SCREEN_HEIGHT * times;
+  }
+  window = sdl->CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+  if (window == nullptr) {
+    *error = std::string("cannot open a window: ") + sdl->GetError();
+    sdl->quit(SDL_INIT_VIDEO);
+    sdl.reset();
+    return false;
+  }
+  sdl->SetWindowMinimumSize(window, MINIMUM_WIDTH, MINIMUM_HEIGHT);
+  sdl->StartTextInput();
+  adapter_on = Clock::now();
+  redraw_all = true;
+  return true;
+}
+
+void WindowHost::State::close() {
+  tone.close();
+  if (!sdl) return;
+  if (staging) sdl->FreeSurface(staging);
+  staging = nullptr;
+  shown_surface = nullptr;
+  if (window) sdl->DestroyWindow(window);
+  window = nullptr;
+  sdl->quit(SDL_INIT_VIDEO);
+  sdl.reset();
+}
+
+// ---------------------------------------------------------------------------
+
+void WindowHost::State::work_out_blinks(const VideoState& v) {
+  if (v.generation == blink_generation) return;
+  blink_generation = v.generation;
+  characters_blink = cursor_blinks = false;
+  if (!is_text_mode(v.mode)) return;
+  const int columns = columns_of_mode(v.mode);
+  cursor_blinks = !cursor_hidden(v) && v.cursor_row[0] < TEXT_ROWS && v.cursor_col[0] < columns;
+  for (int i = 0; i < TEXT_ROWS * columns; ++i) {
+    if (v.memory[i * 2 + 1] & 0x80) {
+      characters_blink = true;
+      break;
+    }
+  }
+}
+
+BlinkPhase WindowHost::State::phase_now() const {
+  BlinkPhase p = blink_phase_at(milliseconds_on());
+  // What does not blink on this screen stays as it is, so that it never
+  // calls for a frame.
+  if (!characters_blink) p.characters_on = true;
+  if (!cursor_blinks) p.cursor_on = true;
+  return p;
+}
+
+void WindowHost::State::present(const Machine& m) {
+  if (!window) return;
+  SDL_Surface* surface = sdl->GetWindowSurface(window);
+  if (surface == nullptr) return;
+  const VideoState& v = m.video;
+  work_out_blinks(v);
+  const BlinkPhase phase = phase_now();
+  const bool new_surface = surface != shown_surface;
+  if (!redraw_all && !new_surface && v.generation == shown_generation &&
+      phase.characters_on == shown_phase.characters_on &&
+      phase.cursor_on == shown_phase.cursor_on) {
+    return;
+  }
+
+  const IndexedPicture picture = render_indexed(v, 1, 1, phase);
+  // Pixels of 32 bits are drawn straight into the window; others are drawn
+  // beside it and converted by SDL.
+  const bool direct = surface->format->BytesPerPixel == 4;
+  if (!direct && (staging == nullptr || staging->w != surface->w || staging->h != surface->h)) {
+    if (staging) sdl->FreeSurface(staging);
+    staging = sdl->CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
+                                              SDL_PIXELFORMAT_XRGB8888);
+    if (staging == nullptr) return;
+  }
+  SDL_Surface* target = direct ? surface : staging;
+  std::array<uint32_t, 16> colours{};
+  for (size_t i = 0; i < picture.palette.size() && i < colours.size(); ++i) {
+    const uint32_t c = picture.palette[i];
+    colours[i] = sdl->MapRGB(target->format, uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c));
+  }
+  const uint32_t black = sdl->MapRGB(target->format, 0, 0, 0);
+
+  if (SDL_MUSTLOCK(target) && sdl->LockSurface(target) != 0) return;
+  const PixelTarget pixels{static_cast<uint32_t*>(target->pixels), target->pitch / 4, target->w,
+                           target->h};
+  const RowSpan rows = scaler.draw(picture, colours, black, pixels, redraw_all || new_surface);
+  if (SDL_MUSTLOCK(target)) sdl->UnlockSurface(target);
+
+  if (rows.last >= rows.first) {
+    SDL_Rect band{0, rows.first, surface->w, rows.last - rows.first + 1};
+    if (!direct) {
+      SDL_Rect from = band;
+      sdl->UpperBlit(staging, &from, surface, &band);
+    }
+    sdl->UpdateWindowSurfaceRects(window, &band, 1);
+    ++frames;
+  }
+  shown_surface = surface;
+  shown_generation = v.generation;
+  shown_phase = phase;
+  redraw_all = false;
+}
+
+// ---------------------------------------------------------------------------
+
+void WindowHost::State::handle(const Machine& m, const SDL_Event& e,
+                               std::vector<KeyStroke>* typed, bool* close_requested) {
+  switch (e.type) {
+    case SDL_QUIT: *close_requested = true; break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: *close_requested = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: keys.reset(); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED: redraw_all = true; break;
+        default: break;
+      }
+      break;
+    case SDL_KEYDOWN:
+      switch (keys.key_down(e.key.keysym, e.key.repeat != 0, typed)) {
+        case WindowAction::TOGGLE_FULL_SCREEN: toggle_full_screen(); break;
+        case WindowAction::SCREENSHOT: save_screen(m); break;
+        case WindowAction::PASTE: paste(false, typed); break;
+        case WindowAction::NONE: break;
+      }
+      break;
+    case SDL_KEYUP: keys.key_up(e.key.keysym, typed); break;
+    case SDL_TEXTINPUT: keys.text(e.text.text, typed); break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_MIDDLE) paste(true, typed);
+      break;
+    default: break;
+  }
+}
+
+void WindowHost::State::take_events(Machine& m, bool wait, int timeout_ms) {
+  std::vector<KeyStroke> typed;
+  bool close_requested = false;
+  SDL_Event e;
+  if (wait) {
+    if (sdl->WaitEventTimeout(&e, timeout_ms) == 1) handle(m, e, &typed, &close_requested);
+  }
+  while (sdl->PollEvent(&e) == 1) handle(m, e, &typed, &close_requested);
+  keys.settle(&typed);
+  // Closed, the program ends at once, whatever was typed before.
+  if (close_requested) machine_terminate(m, 130);
+  for (const KeyStroke& k : typed) keyboard_type(m, k);
+}
+
+int WindowHost::State::wait_timeout() {
+  const Clock::time_point now = Clock::now();
+  int64_t timeout = next_blink_change(milliseconds_on(), characters_blink, cursor_blinks);
+  auto consider = [&](int64_t ms) {
+    if (ms >= 0 && (timeout < 0 || ms < timeout)) timeout = ms;
+  };
+  if (title_note_until) consider(milliseconds_until(*title_note_until, now));
+  if (tone.is_open()) {
+    consider(quiet_since ? milliseconds_until(*quiet_since + std::chrono::milliseconds(
+                                                                 QUIET_DEVICE_MS),
+                                              now)
+                         : SOUNDING_CHECK_MS);
+  }
+  return int(std::min<int64_t>(timeout, INT_MAX));
+}
+
+void WindowHost::State::look_after_time() {
+  const Clock::time_point now = Clock::now();
+  if (title_note_until && now >= *title_note_until) {
+    title_note_until.reset();
+    sdl->SetWindowTitle(window, TITLE);
+  }
+  if (tone.is_open()) {
+    if (!tone.settle()) {
+      quiet_since.reset();
+    } else if (!quiet_since) {
+      quiet_since = now;
+    } else if (now - *quiet_since >= std::chrono::milliseconds(QUIET_DEVICE_MS)) {
+      tone.close();
+      quiet_since.reset();
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+void WindowHost::State::toggle_full_screen() {
+  const bool full = (sdl->GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  sdl->SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  redraw_all = true;
+}
+
+void WindowHost::State::set_title(const std::string& note) {
+  const std::string title = std::string(TITLE) + " - " + note;
+  sdl->SetWindowTitle(window, title.c_str());
+  title_note_until = Clock::now() + std::chrono::milliseconds(TITLE_NOTE_MS);
+}
+
+void WindowHost::State::save_screen(const Machine& m) {
+  std::string error;
+  const std::optional<std::string> name =
+      save_screenshot(m.video, options.screenshot_folder, std::time(nullptr), &error);
+  set_title(name ? "saved " + *name : "cannot save the screen: " + error);
+}
+
+void WindowHost::State::paste(bool selection, std::vector<KeyStroke>* typed) {
+  char* text = nullptr;
+  // The middle button pastes the selection where the system has one, as
+  // every program there does; the clipboard otherwise.
+  if (selection && sdl->GetPrimarySelectionText) {
+    text = sdl->GetPrimarySelectionText();
+    if (text != nullptr && *text == '\0') {
+      sdl->free(text);
+      text = nullptr;
+    }
+  }
+  if (text == nullptr) text = sdl->GetClipboardText();
+  if (text == nullptr) return;
+  const std::vector<KeyStroke> keys = keys_for_text(text);
+  sdl->free(text);
+  typed->insert(typed->end(), keys.begin(), keys.end());
+}
+
+bool WindowHost::State::sound_ready() {
+  if (options.mute || tone_failed) return false;
+  if (!tone.is_open() && !tone.open()) {
+    tone_failed = true;
+    return false;
+  }
+  quiet_since.reset();
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+WindowHost::WindowHost() : state_(std::make_unique<State>()) {}
+
+WindowHost::~WindowHost() {
+  close();
+}
+
+bool WindowHost::open(const WindowOptions& options, std::string* error) {
+  if (state_->window) return true;
+  return state_->open(options, error);
+}
+
+void WindowHost::close() {
+  state_->close();
+}
+
+void WindowHost::present(const Machine& m) {
+  state_->present(m);
+}
+
+uint32_t WindowHost::window_id() const {
+  return state_->window ? state_->sdl->GetWindowID(state_->window) : 0;
+}
+
+uint64_t WindowHost::frames_drawn() const {
+  return state_->frames;
+}
+
+void WindowHost::wait_for_key(Machine& m) {
+  State& s = *state_;
+  if (!s.window) machine_terminate(m, 1);
+  for (;;) {
+    s.take_events(m, false, 0);
+    s.present(m);
+    if (!m.keyboard.empty()) return;
+    s.look_after_time();
+    s.take_events(m, true, s.wait_timeout());
+    if (!m.keyboard.empty()) return;
+  }
+}
+
+void WindowHost::idle(Machine& m) {
+  State& s = *state_;
+  if (!s.window) return;
+  s.take_events(m, false, 0);
+  s.present(m);
+}
+
+void WindowHost::speaker(Machine&, int frequency) {
+  State& s = *state_;
+  if (frequency > 0) {
+    if (s.sound_ready()) s.tone.start(frequency);
+  } else if (s.tone.is_open()) {
+    s.tone.stop();
+  }
+}
+
+void WindowHost::bell(Machine&) {
+  State& s = *state_;
+  if (s.sound_ready()) s.tone.beep(BELL_HZ, BELL_MS);
+}
+
+void WindowHost::finish(Machine&, int) {
+  close();
+}
+
+void WindowHost::terminate(Machine&, int status) {
+  close();
+  std::exit(status);
+}
+
+}  // namespace movilex
