@@ -76,7 +76,7 @@ constexpr OptionSpec OPTIONS[] = {
        cl.out_folder = v;
        return std::string();
      }},
-    {"--clock", nullptr, "TIME", "with --play: start at \"YYYY-MM-DD HH:MM:SS\" (default: now)",
+    {"--clock", nullptr, "TIME", "with --play or --window: the clock starts at TIME",
      [](CommandLine& cl, const std::string& v) {
        cl.clock = parse_clock(v);
        if (!cl.clock) return "--clock: not a date and time \"YYYY-MM-DD HH:MM:SS\": " + v;
@@ -108,6 +108,7 @@ constexpr EnvironmentSpec ENVIRONMENT[] = {
     {"TMUX", "set inside tmux: plots are shown as symbols"},
     {"LANG, LC_ALL, LC_CTYPE", "the terminal's character set"},
     {"PATH", "where the print command lpr is looked for"},
+    {"DISPLAY, WAYLAND_DISPLAY", "a desktop: without a terminal, the window opens there"},
 };
 
 // The limit on scripts, in the words of the message that enforces it.
@@ -165,8 +166,11 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     const std::string problem = option->apply(cl, value);
     if (!problem.empty()) return fail(problem);
   }
-  if (!cl.play_script && (cl.clock || cl.trace_file || cl.out_folder != ".")) {
-    return fail("--out, --clock and --trace belong to --play");
+  if (!cl.play_script && (cl.trace_file || cl.out_folder != ".")) {
+    return fail("--out and --trace belong to --play");
+  }
+  if (cl.clock && !cl.play_script && !cl.window) {
+    return fail("--clock belongs to --play and --window");
   }
   if (cl.play_script && (cl.window || cl.record_file)) {
     return fail("--window and --record belong to a session at the keys, not to --play");
@@ -185,6 +189,15 @@ std::string help_row(const std::string& left, const char* help) {
 }
 
 }  // namespace
+
+FrontEnd choose_front_end(const CommandLine& cl, bool stdin_is_terminal, bool display_present) {
+  if (cl.play_script) return FrontEnd::PLAY;
+  if (cl.window) return FrontEnd::WINDOW;
+  // Started from a desktop's launcher rather than a shell, there is no
+  // terminal to run in, but there is a screen to open a window on.
+  if (!stdin_is_terminal && display_present) return FrontEnd::WINDOW;
+  return FrontEnd::TERMINAL;
+}
 
 std::string usage_hint() {
   return "Try 'movilex --help' for more information.";
@@ -232,11 +245,21 @@ std::string usage_text() {
   }
   text +=
       "\n"
+      "TIME is \"YYYY-MM-DD HH:MM:SS\" (default: now). In the window, F11 or Alt+Enter\n"
+      "switches to full screen and back, F12 saves the screen as a PNG, and\n"
+      "Ctrl+Shift+V or the middle button types the clipboard's text.\n"
+      "\n"
       "Exit status: 0 after F10 at the first menu, or when a script is used up;\n"
-      "1 when the terminal cannot be used, or a play run cannot write its shots or\n"
-      "trace (the message names the file); 2 for a bad command line or script, and\n"
-      "when the program stops on an arithmetic error (errno=30, errno=32) or for\n"
-      "want of memory; 130 after Ctrl+C; 128 + N after another signal N.\n";
+      "1 when the terminal or the window cannot be used, or a play run cannot write
+"
+      "its shots or trace (the message names the file); 2 for a bad command line or
+"
+      "script, and when the program stops on an arithmetic error (errno=30,
+"
+      "errno=32) or for want of memory; 130 after Ctrl+C or when the window is
+"
+      "closed; 128 + N after another signal N.
+";
   return text;
 }
 

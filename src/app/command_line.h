@@ -55,6 +55,12 @@ CommandLine parse_command_line(const std::vector<std::string>& args);
 // "YYYY-MM-DD HH:MM:SS", a real date and time.
 std::optional<DateTime> parse_clock(const std::string& text);
 
+enum class FrontEnd { TERMINAL, WINDOW, PLAY };
+
+// Which front-end a run gets: the options' choice, else a window when there
+// is a desktop but no terminal on standard input, else the terminal.
+FrontEnd choose_front_end(const CommandLine& cl, bool stdin_is_terminal, bool display_present);
+
 // The text of --help.
 std::string usage_text();
 

@@ -102,7 +102,7 @@ TEST(CommandLine, BadCommandLinesNameTheirFault) {
       {{"--printer", "PRN=|"}, "needs a file or a |command"},
       {{"--printer", "LPT1="}, "needs a file"},
       {{"--play", "s", "--clock", "2001-02-29 00:00:00"}, "not a date and time"},
-      {{"--clock", "2001-02-28 00:00:00"}, "belong to --play"},
+      {{"--clock", "2001-02-28 00:00:00"}, "--clock belongs to --play and --window"},
       {{"--out", "x"}, "belong to --play"},
       {{"--play", "s", "--window"}, "not to --play"},
       {{"--play", "s", "--record", "r"}, "not to --play"},
@@ -111,6 +111,27 @@ TEST(CommandLine, BadCommandLinesNameTheirFault) {
     EXPECT_NE(parse(c.args).error.find(c.error_part), std::string::npos)
         << c.args[0] << ": " << parse(c.args).error;
   }
+}
+
+TEST(CommandLine, TheWindowComesByItselfOnADesktopWithoutATerminal) {
+  const struct {
+    std::vector<std::string> args;
+    bool terminal, display;
+    FrontEnd expected;
+  } cases[] = {
+      {{}, true, true, FrontEnd::TERMINAL},
+      {{}, false, true, FrontEnd::WINDOW},
+      {{}, false, false, FrontEnd::TERMINAL},  // which then says it needs a terminal
+      {{"--window"}, true, false, FrontEnd::WINDOW},
+      {{"--play", "s"}, false, true, FrontEnd::PLAY},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(choose_front_end(parse(c.args), c.terminal, c.display), c.expected)
+        << c.args.size() << " " << c.terminal << c.display;
+  }
+  const CommandLine window = parse({"--window", "--clock", "1987-03-05 09:07:09"});
+  EXPECT_EQ(window.error, "");
+  EXPECT_EQ(window.clock->hour, 9);
 }
 
 TEST(CommandLine, UsageErrorIsOneLineAndTheHint) {

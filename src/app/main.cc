@@ -1,7 +1,10 @@
 // movilex: builds the machine and one front-end, runs the program and gives
 // back its exit status.
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -10,6 +13,7 @@
 #include "frontends/play/escaped_text.h"
 #include "frontends/play/play_host.h"
 #include "frontends/terminal/terminal_host.h"
+#include "frontends/window/window_host.h"
 #include "platform/machine.h"
 #include "runtime/startup.h"
 #include "shell/main_loop.h"
@@ -104,6 +108,32 @@ int run_terminal(const CommandLine& cl) {
   return status;
 }
 
+int run_window(const CommandLine& cl) {
+  WindowHost host;
+  WindowOptions options;
+  const char* sound = std::getenv("MOVILEX_SOUND");
+  options.mute = cl.mute || (sound != nullptr && std::string(sound) == "off");
+  std::string error;
+  if (!host.open(options, &error)) {
+    std::cerr << "movilex: " << error << "\n";
+    return 1;
+  }
+  Machine m(host, cl.clock ? Clock::real_from(*cl.clock) : Clock::real());
+  map_drives(m, cl);
+  MachineScope scope(m);
+  const int status = start_program(program_main);
+  host.finish(m, status);
+  return status;
+}
+
+bool has_display() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,5 +150,10 @@ int main(int argc, char** argv) {
     std::cout << "movilex " MOVILEX_VERSION " (Data Fit & Plot Program  <NEB Ver #2.0>)\n";
     return 0;
   }
-  return cl.play_script ? run_play(cl) : run_terminal(cl);
+  switch (choose_front_end(cl, isatty(STDIN_FILENO) != 0, has_display())) {
+    case FrontEnd::PLAY: return run_play(cl);
+    case FrontEnd::WINDOW: return run_window(cl);
+    case FrontEnd::TERMINAL: break;
+  }
+  return run_terminal(cl);
 }

@@ -30,6 +30,16 @@ Clock Clock::real() {
   return Clock{};
 }
 
+Clock Clock::real_from(const DateTime& start) {
+  Clock c;
+  c.set_ = true;
+  c.start_ = start;
+  c.set_at_ns_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+                     .count();
+  return c;
+}
+
 Clock Clock::virtual_from(const DateTime& start) {
   Clock c;
   c.virtual_ = true;
@@ -59,10 +69,16 @@ void Clock::pass_time() {
 }
 
 DateTime Clock::now() const {
-  if (!virtual_) return local_now();
-  // The start moment plus the ticks that have passed, carried through the
+  if (!virtual_ && !set_) return local_now();
+  // The start moment plus the time that has passed, carried through the
   // calendar with the C library so that month and year ends come out right.
   double seconds = double(elapsed_ticks_) / TICKS_PER_SECOND;
+  if (set_) {
+    const int64_t now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+    seconds = double(now_ns - set_at_ns_) / 1e9;
+  }
   double start_seconds = start_.second + start_.hundredths / 100.0 + seconds;
   std::tm tm{};
   tm.tm_year = start_.year - 1900;

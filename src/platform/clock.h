@@ -20,6 +20,9 @@ class Clock {
  public:
   static Clock real();
   static Clock virtual_from(const DateTime& start);
+  // A real clock set to `start` when it is made, as the PC's clock was set
+  // at boot: it runs on at the wall clock's pace from there.
+  static Clock real_from(const DateTime& start);
 
   bool is_virtual() const { return virtual_; }
 
@@ -36,6 +39,8 @@ class Clock {
   bool virtual_ = false;
   DateTime start_{};
   uint64_t elapsed_ticks_ = 0;  // virtual only
+  bool set_ = false;            // real, from start_
+  int64_t set_at_ns_ = 0;       // the steady clock's time when it was set
 };
 
 constexpr double TICKS_PER_SECOND = 1193180.0 / 65536.0;

@@ -26,5 +26,22 @@ TEST(VirtualClock, EachStepAdvancesTheCounterByOneTick) {
   }
 }
 
+// Set at the start, a real clock shows that date and runs on in real time:
+// through the day's end, a day and the counter wrap.
+TEST(RealClockFromAStart, ShowsTheStartAndRunsOn) {
+  Clock clock = Clock::real_from({1987, 12, 31, 23, 59, 59, 90});
+  EXPECT_FALSE(clock.is_virtual());
+  const DateTime first = clock.now();
+  EXPECT_EQ(first.year, 1987);
+  EXPECT_EQ(first.second, 59);
+  while (clock.now().year == 1987) clock.pass_time();
+  const DateTime later = clock.now();
+  EXPECT_EQ(later.year, 1988);
+  EXPECT_EQ(later.month, 1);
+  EXPECT_EQ(later.day, 1);
+  EXPECT_EQ(later.second, 0);
+  EXPECT_LT(clock.ticks(), 10u);
+}
+
 }  // namespace
 }  // namespace movilex

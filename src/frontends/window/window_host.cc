@@ -35,9 +35,9 @@ constexpr int TITLE_NOTE_MS = 4000;  // how long the title names a saved screens
 constexpr int QUIET_DEVICE_MS = 5000;
 constexpr int SOUNDING_CHECK_MS = 50;  // while a bell rings out by itself
 
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
-int milliseconds_until(Clock::time_point when, Clock::time_point now) {
+int milliseconds_until(Steady::time_point when, Steady::time_point now) {
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(when - now).count();
   return int(std::clamp<int64_t>(ms, 0, INT_MAX));
 }
@@ -51,13 +51,13 @@ struct WindowHost::State {
 
   TonePlayer tone;
   bool tone_failed = false;
-  std::optional<Clock::time_point> quiet_since;
+  std::optional<Steady::time_point> quiet_since;
 
   WindowKeys keys;
   ScreenScaler scaler;
   SDL_Surface* staging = nullptr;  // for windows whose pixels are not 32 bits
   SDL_Surface* shown_surface = nullptr;
-  Clock::time_point adapter_on = Clock::now();
+  Steady::time_point adapter_on = Steady::now();
   bool redraw_all = true;
   uint64_t shown_generation = 0;
   BlinkPhase shown_phase;
@@ -66,7 +66,7 @@ struct WindowHost::State {
   uint64_t blink_generation = UINT64_MAX;
   bool characters_blink = false, cursor_blinks = false;
 
-  std::optional<Clock::time_point> title_note_until;
+  std::optional<Steady::time_point> title_note_until;
 
   bool open(const WindowOptions& o, std::string* error);
   void close();
@@ -75,7 +75,7 @@ struct WindowHost::State {
   void work_out_blinks(const VideoState& v);
   BlinkPhase phase_now() const;
   int64_t milliseconds_on() const {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - adapter_on)
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - adapter_on)
         .count();
   }
 
@@ -107,6 +107,14 @@ bool WindowHost::State::open(const WindowOptions& o, std::string* error) {
     sdl.reset();
     return false;
   }
+  // On X11 the window's pixels go to the server as they are. SDL would
+  // otherwise route them through OpenGL, which on a machine without a
+  // graphics card starts a software renderer with a thread a core and a
+  // hundred megabytes for a picture that needs none of it.
+  const char* driver = sdl->GetCurrentVideoDriver();
+  if (driver != nullptr && std::string(driver) == "x11") {
+    sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   int width = o.width, height = o.height;
   if (width <= 0 || height <= 0) {
     int times = 1;
@@ -127,7 +135,7 @@ bool WindowHost::State::open(const WindowOptions& o, std::string* error) {
   }
   sdl->SetWindowMinimumSize(window, MINIMUM_WIDTH, MINIMUM_HEIGHT);
   sdl->StartTextInput();
-  adapter_on = Clock::now();
+  adapter_on = Steady::now();
   redraw_all = true;
   return true;
 }
@@ -272,7 +280,7 @@ void WindowHost::State::take_events(Machine& m, bool wait, int timeout_ms) {
 }
 
 int WindowHost::State::wait_timeout() {
-  const Clock::time_point now = Clock::now();
+  const Steady::time_point now = Steady::now();
   int64_t timeout = next_blink_change(milliseconds_on(), characters_blink, cursor_blinks);
   auto consider = [&](int64_t ms) {
     if (ms >= 0 && (timeout < 0 || ms < timeout)) timeout = ms;
@@ -288,7 +296,7 @@ int WindowHost::State::wait_timeout() {
 }
 
 void WindowHost::State::look_after_time() {
-  const Clock::time_point now = Clock::now();
+  const Steady::time_point now = Steady::now();
   if (title_note_until && now >= *title_note_until) {
     title_note_until.reset();
     sdl->SetWindowTitle(window, TITLE);
@@ -316,7 +324,7 @@ void WindowHost::State::toggle_full_screen() {
 void WindowHost::State::set_title(const std::string& note) {
   const std::string title = std::string(TITLE) + " - " + note;
   sdl->SetWindowTitle(window, title.c_str());
-  title_note_until = Clock::now() + std::chrono::milliseconds(TITLE_NOTE_MS);
+  title_note_until = Steady::now() + std::chrono::milliseconds(TITLE_NOTE_MS);
 }
 
 void WindowHost::State::save_screen(const Machine& m) {
