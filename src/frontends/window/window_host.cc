@@ -347,9 +347,9 @@ void WindowHost::State::paste(bool selection, std::vector<KeyStroke>* typed) {
   }
   if (text == nullptr) text = sdl->GetClipboardText();
   if (text == nullptr) return;
-  const std::vector<KeyStroke> keys = keys_for_text(text);
+  const std::vector<KeyStroke> pasted = keys_for_text(text);
   sdl->free(text);
-  typed->insert(typed->end(), keys.begin(), keys.end());
+  typed->insert(typed->end(), pasted.begin(), pasted.end());
 }
 
 bool WindowHost::State::sound_ready() {
