@@ -81,6 +81,10 @@ Floor floor_of(std::string_view unit) {
   return Floor::NONE;
 }
 
+// Front-end support that every front-end may use: SDL, loaded at run time,
+// for the tone and the window.
+constexpr std::string_view SHARED_FRONTEND_FOLDER = "frontends/sdl";
+
 // The front-end's own folder, as in "frontends/play".
 std::string_view frontend_folder(std::string_view unit) {
   const std::size_t slash = unit.find('/', std::string_view("frontends/").size());
@@ -120,7 +124,8 @@ std::string floor_violation(std::string_view file, std::string_view target) {
     case Floor::RENDER: allowed = to == Floor::PLATFORM || to == Floor::RENDER; break;
     case Floor::FRONTEND:
       allowed = to == Floor::PLATFORM || to == Floor::RENDER ||
-                (to == Floor::FRONTEND && frontend_folder(from_unit) == frontend_folder(to_unit));
+                (to == Floor::FRONTEND && (frontend_folder(from_unit) == frontend_folder(to_unit) ||
+                                           frontend_folder(to_unit) == SHARED_FRONTEND_FOLDER));
       break;
     case Floor::APP: allowed = true; break;
     case Floor::NONE: break;
@@ -228,6 +233,11 @@ TEST(IncludeFloors, TheRulesOfTheTable) {
       {"frontends/terminal/terminal_host.cc", "frontends/terminal/key_decoder.h", true},
       {"frontends/terminal/terminal_host.cc", "frontends/play/key_script.h", false},
       {"frontends/play/play_host.cc", "runtime/format.h", false},
+      {"frontends/terminal/terminal_host.cc", "frontends/sdl/tone_player.h", true},
+      {"frontends/window/window_host.cc", "frontends/sdl/sdl_library.h", true},
+      {"frontends/window/window_host.cc", "frontends/terminal/key_decoder.h", false},
+      {"frontends/sdl/tone_player.cc", "frontends/window/window_host.h", false},
+      {"frontends/sdl/tone_player.cc", "shell/console.h", false},
       {"app/main.cc", "shell/main_loop.h", true},
       {"app/main.cc", "frontends/terminal/terminal_host.h", true},
   };

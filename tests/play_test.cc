@@ -246,4 +246,19 @@ TEST_F(PlayRun, ThePrintCommandInheritsNoDescriptorAndIsNotWaitedFor) {
   EXPECT_EQ(::kill(pid, SIGTERM), 0);
 }
 
+// A scripted run never shows a window nor makes a sound: SDL, and the
+// display and sound libraries it would bring, stay out of it.
+TEST_F(PlayRun, LeavesSdlUnloaded) {
+  write("script.txt", "F2 \"none.dat\" Enter shot refused q F10");
+  const std::string command = "cd " + dir_.string() +
+                              " && LD_DEBUG=files " MOVILEX_BINARY
+                              " --play script.txt >stdout.txt 2>loader.txt";
+  ASSERT_EQ(std::system(command.c_str()), 0) << read("loader.txt");
+  const std::string loader = read("loader.txt");
+  ASSERT_NE(loader.find("file=libc.so"), std::string::npos) << "the loader said nothing";
+  EXPECT_EQ(loader.find("libSDL2"), std::string::npos);
+  EXPECT_EQ(loader.find("libX11"), std::string::npos);
+  EXPECT_EQ(loader.find("libasound"), std::string::npos);
+}
+
 }  // namespace

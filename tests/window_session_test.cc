@@ -41,7 +41,8 @@ std::string output_of(const std::string& command) {
   FILE* p = popen(command.c_str(), "r");
   if (p == nullptr) return out;
   std::array<char, 4096> buffer;
-  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), p)) out.append(buffer.data(), n);
+  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), p))
+    out.append(buffer.data(), n);
   pclose(p);
   return out;
 }
@@ -53,8 +54,7 @@ bool installed(const char* program) {
 // Starts a program with its arguments in `folder`, with `environment` added,
 // standard input from /dev/null and its output into `log`.
 pid_t start(const std::vector<std::string>& args, const fs::path& folder,
-            const std::vector<std::string>& environment, const fs::path& log,
-            int extra_fd = -1) {
+            const std::vector<std::string>& environment, const fs::path& log, int extra_fd = -1) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -233,8 +233,9 @@ TEST_F(WindowSession, TypedKeysShowWhatThePlayShotsShowAndF10EndsWith0) {
     p "1" Enter "0" Enter "1" Enter "2" Enter Space shot plot4
     q q F10
   )";
-  const std::string run_play = "cd " + play.string() + " && " MOVILEX_BINARY
-                               " --play script.txt --clock '" + CLOCK + "' >out.txt 2>&1";
+  const std::string run_play = "cd " + play.string() +
+                               " && " MOVILEX_BINARY " --play script.txt --clock '" + CLOCK +
+                               "' >out.txt 2>&1";
   ASSERT_EQ(std::system(run_play.c_str()), 0) << output_of("cat " + (play / "out.txt").string());
 
   start_movilex({"--window", "--clock", CLOCK}, window);

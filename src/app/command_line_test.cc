@@ -119,11 +119,9 @@ TEST(CommandLine, TheWindowComesByItselfOnADesktopWithoutATerminal) {
     bool terminal, display;
     FrontEnd expected;
   } cases[] = {
-      {{}, true, true, FrontEnd::TERMINAL},
-      {{}, false, true, FrontEnd::WINDOW},
+      {{}, true, true, FrontEnd::TERMINAL},          {{}, false, true, FrontEnd::WINDOW},
       {{}, false, false, FrontEnd::TERMINAL},  // which then says it needs a terminal
-      {{"--window"}, true, false, FrontEnd::WINDOW},
-      {{"--play", "s"}, false, true, FrontEnd::PLAY},
+      {{"--window"}, true, false, FrontEnd::WINDOW}, {{"--play", "s"}, false, true, FrontEnd::PLAY},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(choose_front_end(parse(c.args), c.terminal, c.display), c.expected)

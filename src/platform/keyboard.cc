@@ -134,9 +134,9 @@ std::optional<KeyStroke> key_for_keypad(char c, KeyModifiers modifiers, bool num
     PcKey cursor;
   };
   constexpr PadKey PAD[] = {
-      {'7', PcKey::Home}, {'8', PcKey::Up},   {'9', PcKey::PgUp},   {'4', PcKey::Left},
-      {'5', PcKey::Centre}, {'6', PcKey::Right}, {'1', PcKey::End}, {'2', PcKey::Down},
-      {'3', PcKey::PgDn}, {'0', PcKey::Ins},  {'.', PcKey::Del},
+      {'7', PcKey::Home},   {'8', PcKey::Up},    {'9', PcKey::PgUp}, {'4', PcKey::Left},
+      {'5', PcKey::Centre}, {'6', PcKey::Right}, {'1', PcKey::End},  {'2', PcKey::Down},
+      {'3', PcKey::PgDn},   {'0', PcKey::Ins},   {'.', PcKey::Del},
   };
   for (const PadKey& k : PAD) {
     if (k.digit != c) continue;

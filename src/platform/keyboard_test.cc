@@ -87,15 +87,15 @@ TEST(KeyForKeypad, DigitsWithNumLockCursorKeysWithout) {
     std::optional<KeyStroke> expected;
   };
   const Case cases[] = {
-      {'7', NONE, true, KeyStroke{'7', 0x47}},   {'7', NONE, false, KeyStroke{0, 0x47}},
-      {'7', SHIFT, true, KeyStroke{0, 0x47}},    {'7', SHIFT, false, KeyStroke{'7', 0x47}},
-      {'7', CTRL, true, KeyStroke{0, 0x77}},     {'8', CTRL, false, std::nullopt},
-      {'5', NONE, false, KeyStroke{0, 0x4C}},    {'5', NONE, true, KeyStroke{'5', 0x4C}},
-      {'0', NONE, true, KeyStroke{'0', 0x52}},   {'.', NONE, false, KeyStroke{0, 0x53}},
-      {'.', NONE, true, KeyStroke{'.', 0x53}},   {'3', CTRL, true, KeyStroke{0, 0x76}},
-      {'-', NONE, false, KeyStroke{'-', 0x4A}},  {'+', SHIFT, true, KeyStroke{'+', 0x4E}},
-      {'*', NONE, true, KeyStroke{'*', 0x37}},   {'/', NONE, false, KeyStroke{'/', 0x35}},
-      {'/', CTRL, false, std::nullopt},          {'7', ALT, true, std::nullopt},
+      {'7', NONE, true, KeyStroke{'7', 0x47}},  {'7', NONE, false, KeyStroke{0, 0x47}},
+      {'7', SHIFT, true, KeyStroke{0, 0x47}},   {'7', SHIFT, false, KeyStroke{'7', 0x47}},
+      {'7', CTRL, true, KeyStroke{0, 0x77}},    {'8', CTRL, false, std::nullopt},
+      {'5', NONE, false, KeyStroke{0, 0x4C}},   {'5', NONE, true, KeyStroke{'5', 0x4C}},
+      {'0', NONE, true, KeyStroke{'0', 0x52}},  {'.', NONE, false, KeyStroke{0, 0x53}},
+      {'.', NONE, true, KeyStroke{'.', 0x53}},  {'3', CTRL, true, KeyStroke{0, 0x76}},
+      {'-', NONE, false, KeyStroke{'-', 0x4A}}, {'+', SHIFT, true, KeyStroke{'+', 0x4E}},
+      {'*', NONE, true, KeyStroke{'*', 0x37}},  {'/', NONE, false, KeyStroke{'/', 0x35}},
+      {'/', CTRL, false, std::nullopt},         {'7', ALT, true, std::nullopt},
       {'x', NONE, true, std::nullopt},
   };
   for (const Case& c : cases) {

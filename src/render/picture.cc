@@ -135,8 +135,7 @@ IndexedPicture render_indexed(const VideoState& video, int scale_x, int scale_y,
   return render_indexed(video, scale_x, scale_y, BlinkPhase{blink_phase_on, blink_phase_on});
 }
 
-IndexedPicture render_indexed(const VideoState& video, int scale_x, int scale_y,
-                              BlinkPhase blink) {
+IndexedPicture render_indexed(const VideoState& video, int scale_x, int scale_y, BlinkPhase blink) {
   IndexedPicture out;
   if (scale_x < 1 || scale_y < 1 || scale_x > MAX_SCALE || scale_y > MAX_SCALE) return out;
   Frame f = draw(video, blink);

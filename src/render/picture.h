@@ -45,8 +45,7 @@ struct BlinkPhase {
 // background and the cursor is not drawn.
 IndexedPicture render_indexed(const VideoState& video, int scale_x, int scale_y,
                               bool blink_phase_on = true);
-IndexedPicture render_indexed(const VideoState& video, int scale_x, int scale_y,
-                              BlinkPhase blink);
+IndexedPicture render_indexed(const VideoState& video, int scale_x, int scale_y, BlinkPhase blink);
 
 // What a person sees: 640x400, every scan line twice, and the 320-pixel
 // modes twice as wide.

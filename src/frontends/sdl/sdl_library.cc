@@ -16,8 +16,7 @@ std::unique_ptr<SdlLibrary> SdlLibrary::load(std::string* error) {
   sdl->handle_ = handle;
   std::string missing;
   auto find = [&](auto& function, const char* name, bool required = true) {
-    function =
-        reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
     if (function == nullptr && required && missing.empty()) missing = name;
   };
   find(sdl->SetHint, "SDL_SetHint");
@@ -57,6 +56,7 @@ std::unique_ptr<SdlLibrary> SdlLibrary::load(std::string* error) {
   find(sdl->WaitEventTimeout, "SDL_WaitEventTimeout");
   find(sdl->PollEvent, "SDL_PollEvent");
   find(sdl->PushEvent, "SDL_PushEvent");
+  find(sdl->EventState, "SDL_EventState");
   find(sdl->StartTextInput, "SDL_StartTextInput");
   find(sdl->GetClipboardText, "SDL_GetClipboardText");
   find(sdl->SetClipboardText, "SDL_SetClipboardText");

@@ -72,6 +72,7 @@ struct SdlLibrary {
   decltype(&SDL_WaitEventTimeout) WaitEventTimeout = nullptr;
   decltype(&SDL_PollEvent) PollEvent = nullptr;
   decltype(&SDL_PushEvent) PushEvent = nullptr;
+  decltype(&SDL_EventState) EventState = nullptr;
   decltype(&SDL_StartTextInput) StartTextInput = nullptr;
   decltype(&SDL_GetClipboardText) GetClipboardText = nullptr;
   decltype(&SDL_SetClipboardText) SetClipboardText = nullptr;

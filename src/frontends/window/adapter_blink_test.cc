@@ -13,9 +13,9 @@ TEST(AdapterBlink, PhasesAtTheAdaptersRates) {
     int64_t ms;
     bool characters_on, cursor_on;
   } cases[] = {
-      {0, true, true},     {133, true, true},   {134, true, false}, {267, true, false},
-      {268, false, true},  {400, false, true},  {401, false, false}, {534, false, false},
-      {535, true, true},   {-5, true, true},
+      {0, true, true},    {133, true, true},  {134, true, false},  {267, true, false},
+      {268, false, true}, {400, false, true}, {401, false, false}, {534, false, false},
+      {535, true, true},  {-5, true, true},
   };
   for (const auto& c : cases) {
     const BlinkPhase p = blink_phase_at(c.ms);

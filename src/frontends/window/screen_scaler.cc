@@ -90,8 +90,7 @@ RowSpan ScreenScaler::draw(const IndexedPicture& picture, const std::array<uint3
   const auto begin = std::lower_bound(row_source_.begin(), row_source_.end(), first);
   const auto end = std::upper_bound(row_source_.begin(), row_source_.end(), last);
   if (begin == end) return {};
-  return {area_.y + int(begin - row_source_.begin()),
-          area_.y + int(end - row_source_.begin()) - 1};
+  return {area_.y + int(begin - row_source_.begin()), area_.y + int(end - row_source_.begin()) - 1};
 }
 
 void ScreenScaler::draw_rows(const IndexedPicture& picture, const PixelTarget& target,

@@ -135,6 +135,9 @@ bool WindowHost::State::open(const WindowOptions& o, std::string* error) {
   }
   sdl->SetWindowMinimumSize(window, MINIMUM_WIDTH, MINIMUM_HEIGHT);
   sdl->StartTextInput();
+  // The pointer means nothing to the program: moving it over the window
+  // need not wake the key wait.
+  sdl->EventState(SDL_MOUSEMOTION, SDL_IGNORE);
   adapter_on = Steady::now();
   redraw_all = true;
   return true;
@@ -198,8 +201,8 @@ void WindowHost::State::present(const Machine& m) {
   const bool direct = surface->format->BytesPerPixel == 4;
   if (!direct && (staging == nullptr || staging->w != surface->w || staging->h != surface->h)) {
     if (staging) sdl->FreeSurface(staging);
-    staging = sdl->CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
-                                              SDL_PIXELFORMAT_XRGB8888);
+    staging =
+        sdl->CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
     if (staging == nullptr) return;
   }
   SDL_Surface* target = direct ? surface : staging;
@@ -233,8 +236,8 @@ void WindowHost::State::present(const Machine& m) {
 
 // ---------------------------------------------------------------------------
 
-void WindowHost::State::handle(const Machine& m, const SDL_Event& e,
-                               std::vector<KeyStroke>* typed, bool* close_requested) {
+void WindowHost::State::handle(const Machine& m, const SDL_Event& e, std::vector<KeyStroke>* typed,
+                               bool* close_requested) {
   switch (e.type) {
     case SDL_QUIT: *close_requested = true; break;
     case SDL_WINDOWEVENT:
@@ -287,9 +290,8 @@ int WindowHost::State::wait_timeout() {
   };
   if (title_note_until) consider(milliseconds_until(*title_note_until, now));
   if (tone.is_open()) {
-    consider(quiet_since ? milliseconds_until(*quiet_since + std::chrono::milliseconds(
-                                                                 QUIET_DEVICE_MS),
-                                              now)
+    consider(quiet_since ? milliseconds_until(
+                               *quiet_since + std::chrono::milliseconds(QUIET_DEVICE_MS), now)
                          : SOUNDING_CHECK_MS);
   }
   return int(std::min<int64_t>(timeout, INT_MAX));

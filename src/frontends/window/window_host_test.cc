@@ -92,8 +92,7 @@ class WindowHostTest : public ::testing::Test {
       for (int x = 0; x < s->w; ++x) {
         uint32_t value = 0;
         std::memcpy(&value,
-                    static_cast<uint8_t*>(s->pixels) + y * s->pitch +
-                        x * s->format->BytesPerPixel,
+                    static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
                     s->format->BytesPerPixel);
         uint8_t* out = &p.rgba[(size_t(y) * p.width + x) * 4];
         sdl->GetRGB(value, s->format, &out[0], &out[1], &out[2]);
@@ -224,10 +223,10 @@ TEST_F(WindowHostTest, PasteTypesTheClipboardOrTheSelection) {
   open(640, 480);
   ASSERT_EQ(sdl->SetClipboardText("1.5\t2\r\n-3e2 ♥\n"), 0);
   push_key(SDL_SCANCODE_V, SDLK_v, KMOD_LCTRL | KMOD_LSHIFT);
-  std::vector<KeyStroke> expected = {{'1', 0x02}, {'.', 0x34}, {'5', 0x06}, {9, scan::TAB},
-                                     {'2', 0x03}, {13, scan::ENTER}, {'-', 0x0C}, {'3', 0x04},
-                                     {'e', 0x12}, {'2', 0x03}, {' ', scan::SPACE},
-                                     {13, scan::ENTER}, {0, scan::F1}};
+  std::vector<KeyStroke> expected = {
+      {'1', 0x02},        {'.', 0x34},       {'5', 0x06},  {9, scan::TAB}, {'2', 0x03},
+      {13, scan::ENTER},  {'-', 0x0C},       {'3', 0x04},  {'e', 0x12},    {'2', 0x03},
+      {' ', scan::SPACE}, {13, scan::ENTER}, {0, scan::F1}};
   EXPECT_EQ(take_keys(), expected);
 
   // The middle button: the selection where there is one, else the clipboard.

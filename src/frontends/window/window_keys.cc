@@ -47,14 +47,11 @@ struct PadScancode {
 };
 
 constexpr PadScancode PAD_KEYS[] = {
-    {SDL_SCANCODE_KP_0, '0'},        {SDL_SCANCODE_KP_1, '1'},
-    {SDL_SCANCODE_KP_2, '2'},        {SDL_SCANCODE_KP_3, '3'},
-    {SDL_SCANCODE_KP_4, '4'},        {SDL_SCANCODE_KP_5, '5'},
-    {SDL_SCANCODE_KP_6, '6'},        {SDL_SCANCODE_KP_7, '7'},
-    {SDL_SCANCODE_KP_8, '8'},        {SDL_SCANCODE_KP_9, '9'},
-    {SDL_SCANCODE_KP_PERIOD, '.'},   {SDL_SCANCODE_KP_PLUS, '+'},
-    {SDL_SCANCODE_KP_MINUS, '-'},    {SDL_SCANCODE_KP_MULTIPLY, '*'},
-    {SDL_SCANCODE_KP_DIVIDE, '/'},
+    {SDL_SCANCODE_KP_0, '0'},     {SDL_SCANCODE_KP_1, '1'},        {SDL_SCANCODE_KP_2, '2'},
+    {SDL_SCANCODE_KP_3, '3'},     {SDL_SCANCODE_KP_4, '4'},        {SDL_SCANCODE_KP_5, '5'},
+    {SDL_SCANCODE_KP_6, '6'},     {SDL_SCANCODE_KP_7, '7'},        {SDL_SCANCODE_KP_8, '8'},
+    {SDL_SCANCODE_KP_9, '9'},     {SDL_SCANCODE_KP_PERIOD, '.'},   {SDL_SCANCODE_KP_PLUS, '+'},
+    {SDL_SCANCODE_KP_MINUS, '-'}, {SDL_SCANCODE_KP_MULTIPLY, '*'}, {SDL_SCANCODE_KP_DIVIDE, '/'},
 };
 
 KeyModifiers modifiers_of(const SDL_Keysym& key) {
@@ -130,8 +127,7 @@ std::vector<KeyStroke> keys_for_text(std::string_view utf8) {
   return keys;
 }
 
-WindowAction WindowKeys::key_down(const SDL_Keysym& key, bool repeat,
-                                  std::vector<KeyStroke>* out) {
+WindowAction WindowKeys::key_down(const SDL_Keysym& key, bool repeat, std::vector<KeyStroke>* out) {
   flush_right_alt(out);
   drop_next_text_ = false;
   const KeyModifiers modifiers = modifiers_of(key);
@@ -140,8 +136,8 @@ WindowAction WindowKeys::key_down(const SDL_Keysym& key, bool repeat,
   };
 
   if (key.scancode == SDL_SCANCODE_F11 ||
-      (modifiers.alt && (key.scancode == SDL_SCANCODE_RETURN ||
-                         key.scancode == SDL_SCANCODE_KP_ENTER))) {
+      (modifiers.alt &&
+       (key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER))) {
     return repeat ? WindowAction::NONE : WindowAction::TOGGLE_FULL_SCREEN;
   }
   if (key.scancode == SDL_SCANCODE_F12) {
@@ -185,7 +181,8 @@ WindowAction WindowKeys::key_down(const SDL_Keysym& key, bool repeat,
     right_alt_character_ = c;
   } else if (modifiers.ctrl) {
     drop_next_text_ = true;
-    if (modifiers.shift && lower(c) == 'v') return repeat ? WindowAction::NONE : WindowAction::PASTE;
+    if (modifiers.shift && lower(c) == 'v')
+      return repeat ? WindowAction::NONE : WindowAction::PASTE;
     push(c == ' ' ? std::optional<KeyStroke>(key_for_character(' ')) : key_for_ctrl_character(c));
   }
   // Otherwise the key's text types it.

@@ -94,7 +94,8 @@ TEST(WindowKeys, KeysAsThePcGivesThem) {
       {"AltGr, then a key",
        {down(SDL_SCANCODE_X, 'x', KMOD_RALT), down(SDL_SCANCODE_F1, SDLK_F1)},
        {{0, 0x2D}, {0, 0x3B}}},
-      {"the pad with NumLock", {down(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM), text("8")},
+      {"the pad with NumLock",
+       {down(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM), text("8")},
        {{'8', 0x48}}},
       {"the pad without", {down(SDL_SCANCODE_KP_8, SDLK_KP_8)}, {{0, 0x48}}},
       {"the pad's 5 without", {down(SDL_SCANCODE_KP_5, SDLK_KP_5)}, {{0, 0x4C}}},
@@ -106,7 +107,8 @@ TEST(WindowKeys, KeysAsThePcGivesThem) {
         down(SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_LALT), up(SDL_SCANCODE_LALT, SDLK_LALT)},
        {{227, 0}}},
       {"codes count modulo 256",
-       {down(SDL_SCANCODE_KP_3, SDLK_KP_3, KMOD_LALT), down(SDL_SCANCODE_KP_0, SDLK_KP_0, KMOD_LALT),
+       {down(SDL_SCANCODE_KP_3, SDLK_KP_3, KMOD_LALT),
+        down(SDL_SCANCODE_KP_0, SDLK_KP_0, KMOD_LALT),
         down(SDL_SCANCODE_KP_1, SDLK_KP_1, KMOD_LALT), up(SDL_SCANCODE_RALT, SDLK_RALT)},
        {{45, 0}}},
       {"code 0 types nothing",
@@ -128,10 +130,10 @@ TEST(WindowKeys, TheWindowsOwnKeys) {
                    down(SDL_SCANCODE_V, 'v', KMOD_LCTRL)},
                   &actions),
             (Keys{{22, 0x2F}}));
-  EXPECT_EQ(actions, (std::vector<WindowAction>{
-                         WindowAction::TOGGLE_FULL_SCREEN, WindowAction::SCREENSHOT,
-                         WindowAction::TOGGLE_FULL_SCREEN, WindowAction::PASTE,
-                         WindowAction::NONE}));
+  EXPECT_EQ(actions,
+            (std::vector<WindowAction>{WindowAction::TOGGLE_FULL_SCREEN, WindowAction::SCREENSHOT,
+                                       WindowAction::TOGGLE_FULL_SCREEN, WindowAction::PASTE,
+                                       WindowAction::NONE}));
   // Held down, they act once.
   WindowKeys keys;
   Keys out;
@@ -141,9 +143,17 @@ TEST(WindowKeys, TheWindowsOwnKeys) {
 }
 
 TEST(KeysForText, CodePage437LineEndsAndTabs) {
-  EXPECT_EQ(keys_for_text("x=1.5\r\ny\n\tz\r"),
-            (Keys{{'x', 0x2D}, {'=', 0x0D}, {'1', 0x02}, {'.', 0x34}, {'5', 0x06}, {13, 0x1C},
-                  {'y', 0x15}, {13, 0x1C}, {9, 0x0F}, {'z', 0x2C}, {13, 0x1C}}));
+  EXPECT_EQ(keys_for_text("x=1.5\r\ny\n\tz\r"), (Keys{{'x', 0x2D},
+                                                      {'=', 0x0D},
+                                                      {'1', 0x02},
+                                                      {'.', 0x34},
+                                                      {'5', 0x06},
+                                                      {13, 0x1C},
+                                                      {'y', 0x15},
+                                                      {13, 0x1C},
+                                                      {9, 0x0F},
+                                                      {'z', 0x2C},
+                                                      {13, 0x1C}}));
   // Characters the PC has come as its codes; controls, the symbols that
   // share their codes, and what it lacks do not come at all.
   EXPECT_EQ(keys_for_text("ü£±²"), (Keys{{0x81, 0}, {0x9C, 0}, {0xF1, 0}, {0xFD, 0}}));
