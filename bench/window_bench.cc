@@ -48,8 +48,8 @@ void BM_WindowFrame1280x960(benchmark::State& state) {
     } else {
       // A cross-hair's arms: one scan line and one column of bytes.
       const int y = 20 + (step++ % 150);
-      m.video.memory[(y & 1) * 0x2000 + (y >> 1) * 80 + 40] ^= 0xFF;
-      m.video.memory[((y + 1) & 1) * 0x2000 + ((y + 1) >> 1) * 80 + 40] ^= 0x10;
+      m.video.memory[size_t(scan_line_offset(y) + 40)] ^= 0xFF;
+      m.video.memory[size_t(scan_line_offset(y + 1) + 40)] ^= 0x10;
     }
     ++m.video.generation;
     host.present(m);
