@@ -109,6 +109,7 @@ constexpr EnvironmentSpec ENVIRONMENT[] = {
     {"LANG, LC_ALL, LC_CTYPE", "the terminal's character set"},
     {"PATH", "where the print command lpr is looked for"},
     {"DISPLAY, WAYLAND_DISPLAY", "a desktop: without a terminal, the window opens there"},
+    {"SDL_VIDEODRIVER", "x11 or wayland: how the window reaches the desktop"},
 };
 
 // The limit on scripts, in the words of the message that enforces it.

@@ -13,7 +13,6 @@ std::unique_ptr<SdlLibrary> SdlLibrary::load(std::string* error) {
     return nullptr;
   }
   std::unique_ptr<SdlLibrary> sdl(new SdlLibrary);
-  sdl->handle_ = handle;
   std::string missing;
   auto find = [&](auto& function, const char* name, bool required = true) {
     function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
@@ -69,9 +68,11 @@ std::unique_ptr<SdlLibrary> SdlLibrary::load(std::string* error) {
   return sdl;
 }
 
-SdlLibrary::~SdlLibrary() {
-  if (handle_ != nullptr) dlclose(handle_);
-}
+// The library stays loaded once opened: the libraries SDL loads in turn (the
+// display's, the sound system's, D-Bus) may keep threads, handlers or
+// allocations that outlive SDL_Quit, which must not outlive their code.
+// Opening it again then costs nothing.
+SdlLibrary::~SdlLibrary() = default;
 
 bool SdlLibrary::init(uint32_t subsystem) {
   // SIGINT and SIGTERM stay ours: a front-end restores what it took over

@@ -5,8 +5,8 @@
 // use them. Each front-end that needs SDL loads it through this one table
 // of the functions used anywhere, so the names are looked up in one place.
 //
-// Loading twice is cheap: the system loader keeps one copy of the library
-// and counts its users.
+// Loading twice is cheap: the system loader keeps one copy of the library,
+// which stays loaded for the rest of the process.
 
 #include <SDL.h>
 
@@ -83,7 +83,6 @@ struct SdlLibrary {
 
  private:
   SdlLibrary() = default;
-  void* handle_ = nullptr;
 };
 
 }  // namespace movilex

@@ -107,12 +107,23 @@ bool WindowHost::State::open(const WindowOptions& o, std::string* error) {
     sdl.reset();
     return false;
   }
+  // Without a desktop SDL falls back on drivers that draw into memory: a
+  // window nobody sees, and a program waiting for keys nobody can type. They
+  // are for tests, which ask for them by name.
+  const char* driver = sdl->GetCurrentVideoDriver();
+  const std::string driver_name = driver != nullptr ? driver : "";
+  if ((driver_name == "offscreen" || driver_name == "dummy" || driver_name == "evdev") &&
+      std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    *error = "cannot open a window: no display can be reached (see DISPLAY, WAYLAND_DISPLAY)";
+    sdl->quit(SDL_INIT_VIDEO);
+    sdl.reset();
+    return false;
+  }
   // On X11 the window's pixels go to the server as they are. SDL would
   // otherwise route them through OpenGL, which on a machine without a
   // graphics card starts a software renderer with a thread a core and a
   // hundred megabytes for a picture that needs none of it.
-  const char* driver = sdl->GetCurrentVideoDriver();
-  if (driver != nullptr && std::string(driver) == "x11") {
+  if (driver_name == "x11") {
     sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   int width = o.width, height = o.height;

@@ -281,6 +281,22 @@ TEST_F(WindowHostTest, F11AndAltEnterToggleFullScreen) {
   EXPECT_FALSE(full());
 }
 
+// Without a desktop, SDL would open its window in memory, where nobody sees
+// it: the window refuses to open instead.
+TEST_F(WindowHostTest, NoWindowThatNobodySees) {
+  unsetenv("SDL_VIDEODRIVER");
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) unsetenv(name);
+  std::string error;
+  if (host.open({}, &error)) {
+    const std::string driver = sdl->GetCurrentVideoDriver();
+    EXPECT_NE(driver, "offscreen");
+    EXPECT_NE(driver, "dummy");
+  } else {
+    EXPECT_NE(error.find("cannot open a window"), std::string::npos) << error;
+    EXPECT_EQ(host.window_id(), 0u);
+  }
+}
+
 TEST_F(WindowHostTest, ClosingTheWindowEndsTheProgramWith130) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
