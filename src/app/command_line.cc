@@ -252,16 +252,16 @@ std::string usage_text() {
       "\n"
       "Exit status: 0 after F10 at the first menu, or when a script is used up;\n"
       "1 when the terminal or the window cannot be used, or a play run cannot write
-"
+      "
       "its shots or trace (the message names the file); 2 for a bad command line or
-"
+      "
       "script, and when the program stops on an arithmetic error (errno=30,
-"
+      "
       "errno=32) or for want of memory; 130 after Ctrl+C or when the window is
-"
+      "
       "closed; 128 + N after another signal N.
-";
-  return text;
+      ";
+      return text;
 }
 
 }  // namespace movilex
