@@ -119,10 +119,11 @@ int run_window(const CommandLine& cl) {
     return 1;
   }
   Machine m(host, cl.clock ? Clock::real_from(*cl.clock) : Clock::real());
-  map_drives(m, cl);
+  map_devices(m, cl);
   MachineScope scope(m);
   const int status = start_program(program_main);
   host.finish(m, status);
+  report_print_problems(m);
   return status;
 }
 
