@@ -307,6 +307,7 @@ TEST_F(WindowHostTest, ClosingTheWindowEndsTheProgramWith130) {
         close.window.windowID = host.window_id();
         close.window.event = SDL_WINDOWEVENT_CLOSE;
         sdl->PushEvent(&close);
+        fs::remove_all(folder);  // this process ends in the wait, before its TearDown
         host.wait_for_key(m);
       },
       ::testing::ExitedWithCode(130), "");
