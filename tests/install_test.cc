@@ -2,6 +2,7 @@
 // the guide with its pictures, the examples and the desktop entry.
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
@@ -67,6 +68,41 @@ TEST_F(Install, PutsEveryFileInItsPlace) {
   const std::string desktop = read(prefix_ / "share/applications/movilex.desktop");
   EXPECT_NE(desktop.find("\nExec=movilex --window\n"), std::string::npos);
   EXPECT_NE(desktop.find("\nTerminal=false\n"), std::string::npos);
+}
+
+// Building the program alone, as an installation does, asks for none of the
+// libraries that only the tests use: here libsixel, hidden from pkg-config.
+TEST(Configure, WithoutTheTestsNeedsNoTestLibrary) {
+  char pattern[] = "/tmp/movilex-configure-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+  const fs::path modules = dir / "pkgconfig";
+  fs::create_directory(modules);
+  std::istringstream path([] {
+    FILE* p = popen("pkg-config --variable pc_path pkg-config", "r");
+    std::string out;
+    char buffer[512];
+    while (p && std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    if (p) pclose(p);
+    return out.substr(0, out.find('\n'));
+  }());
+  for (std::string folder; std::getline(path, folder, ':');) {
+    std::error_code e;
+    for (const auto& entry : fs::directory_iterator(folder, e)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.path().extension() == ".pc" && name != "libsixel.pc" &&
+          !fs::exists(modules / name)) {
+        fs::create_symlink(entry.path(), modules / name);
+      }
+    }
+  }
+  EXPECT_EQ(run("PKG_CONFIG_LIBDIR=" + modules.string() +
+                " " MOVILEX_CMAKE " -S " MOVILEX_SOURCE_DIR " -B " + (dir / "build").string() +
+                " -DMOVILEX_TESTS=OFF -DMOVILEX_BENCH=OFF >" + (dir / "configure.log").string() +
+                " 2>&1"),
+            0)
+      << read(dir / "configure.log");
+  fs::remove_all(dir);
 }
 
 }  // namespace
