@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -39,10 +39,26 @@ bool write_bytes(const std::filesystem::path& path, std::string_view bytes, std:
 }  // namespace
 
 std::string dump_text(const VideoState& video) {
+  // The UTF-8 of every character, found once: a screen has 2,000 cells.
+  struct Utf8 {
+    char bytes[4];
+    uint8_t length;
+  };
+  static const std::array<Utf8, 256> UTF8 = [] {
+    std::array<Utf8, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+      const std::string s = utf8(cp437_to_unicode(uint8_t(c)));
+      std::memcpy(t[size_t(c)].bytes, s.data(), s.size());
+      t[size_t(c)].length = uint8_t(s.size());
+    }
+    return t;
+  }();
   std::string out;
+  out.reserve(size_t(TEXT_ROWS) * (video.columns * 3 + 1));
   for (int row = 0; row < TEXT_ROWS; ++row) {
     for (int col = 0; col < video.columns; ++col) {
-      out += utf8(cp437_to_unicode(cell_view(video, row, col).character));
+      const Utf8& u = UTF8[cell_view(video, row, col).character];
+      out.append(u.bytes, u.length);
     }
     out += '\n';
   }
@@ -50,13 +66,15 @@ std::string dump_text(const VideoState& video) {
 }
 
 std::string dump_attributes(const VideoState& video) {
+  static constexpr char HEX[] = "0123456789ABCDEF";
   std::string out;
-  char hex[3];
+  out.reserve(size_t(TEXT_ROWS) * (video.columns * 2 + 1));
   for (int row = 0; row < TEXT_ROWS; ++row) {
     for (int col = 0; col < video.columns; ++col) {
       // A graphics cell in which nothing was drawn has colour 0.
-      std::snprintf(hex, sizeof hex, "%02X", cell_view(video, row, col).attribute);
-      out += hex;
+      const uint8_t attribute = cell_view(video, row, col).attribute;
+      out += HEX[attribute >> 4];
+      out += HEX[attribute & 0x0F];
     }
     out += '\n';
   }
@@ -79,15 +97,17 @@ std::string dump_state(const VideoState& video) {
 bool write_screen_dump(const VideoState& video, const std::filesystem::path& folder,
                        const std::string& name, std::string* error) {
   std::vector<uint8_t> png;
-  if (!encode_png(render_screen(video), &png, error)) return false;
+  if (!encode_screen_png(video, &png, error)) return false;
   const std::string_view memory(reinterpret_cast<const char*>(video.memory.data()),
                                 video.memory.size());
-  const std::pair<const char*, std::string> files[] = {
-      {".txt", dump_text(video)},
-      {".attr", dump_attributes(video)},
-      {".state", dump_state(video)},
-      {".vram", std::string(memory)},
-      {".png", std::string(png.begin(), png.end())},
+  const std::string text = dump_text(video), attributes = dump_attributes(video),
+                    state = dump_state(video);
+  const std::pair<const char*, std::string_view> files[] = {
+      {".txt", text},
+      {".attr", attributes},
+      {".state", state},
+      {".vram", memory},
+      {".png", {reinterpret_cast<const char*>(png.data()), png.size()}},
   };
   // All five or none: a shot in part would pass for another moment's.
   std::vector<std::filesystem::path> written;
