@@ -54,6 +54,13 @@ TEST_F(Install, PutsEveryFileInItsPlace) {
     EXPECT_TRUE(fs::is_regular_file(prefix_ / file)) << file;
   }
   EXPECT_EQ(run((prefix_ / "bin/movilex").string() + " --version >/dev/null"), 0);
+  // The installed program finds its terminal front-end: without a terminal
+  // it is the front-end that refuses to start, not the loading.
+  EXPECT_EQ(run((prefix_ / "bin/movilex").string() + " </dev/null >" +
+                (prefix_ / "terminal.txt").string() + " 2>&1"),
+            1);
+  EXPECT_NE(read(prefix_ / "terminal.txt").find("needs a terminal"), std::string::npos)
+      << read(prefix_ / "terminal.txt");
 
   // Every picture the guide shows comes along with it.
   const std::string guide = read(doc / "guide.md");

@@ -128,6 +128,19 @@ TEST_F(PlayRun, TheCrossHairReadsOutDataSpanningTheWholeDoubleRange) {
   EXPECT_EQ(trace.substr(trace.size() - 7), "exit 0\n");
 }
 
+// The terminal's libraries come with its module, which a scripted run never
+// loads: the program itself needs none of them.
+TEST_F(PlayRun, NeedsNoneOfTheTerminalsLibraries) {
+  const std::string command = "LD_TRACE_LOADED_OBJECTS=1 " MOVILEX_BINARY " >" +
+                              (dir_ / "libraries.txt").string() + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string libraries = read("libraries.txt");
+  EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+  for (const char* name : {"ncurses", "tinfo", "sixel", "chafa", "glib", "pcre2", "SDL"}) {
+    EXPECT_EQ(libraries.find(name), std::string::npos) << name << " in\n" << libraries;
+  }
+}
+
 TEST_F(PlayRun, BadCommandLinesAndScriptsAreRefused) {
   EXPECT_EQ(play("F10", "--clock yesterday"), 2);
   EXPECT_NE(read("stderr.txt").find("--clock"), std::string::npos);

@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "app/command_line.h"
+#include "app/terminal_loader.h"
 #include "frontends/play/escaped_text.h"
 #include "frontends/play/play_host.h"
-#include "frontends/terminal/terminal_host.h"
 #include "frontends/window/window_host.h"
 #include "platform/machine.h"
 #include "runtime/startup.h"
@@ -93,17 +93,17 @@ int run_play(const CommandLine& cl) {
 }
 
 int run_terminal(const CommandLine& cl) {
-  TerminalHost host;
   std::string error;
-  if (!host.open(&error)) {
+  const std::unique_ptr<Host> host = open_terminal_front_end(&error);
+  if (!host) {
     std::cerr << "movilex: " << error << "\n";
     return 1;
   }
-  Machine m(host, Clock::real());
+  Machine m(*host, Clock::real());
   map_devices(m, cl);
   MachineScope scope(m);
   const int status = start_program(program_main);
-  host.finish(m, status);
+  host->finish(m, status);
   report_print_problems(m);
   return status;
 }
