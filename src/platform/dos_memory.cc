@@ -1,7 +1,12 @@
 #include "platform/dos_memory.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <new>
+#include <utility>
 
 #include "platform/machine.h"
 
@@ -54,6 +59,31 @@ std::vector<MemoryBlock>::iterator find_block(DosMemoryState& mem, uint16_t segm
 }
 
 }  // namespace
+
+PoolBytes::PoolBytes(std::size_t size) {
+  // Anonymous memory comes zeroed and is only committed where it is written
+  // or read.
+  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  bytes_ = static_cast<uint8_t*>(p);
+  size_ = size;
+}
+
+PoolBytes::~PoolBytes() {
+  if (bytes_ != nullptr) munmap(bytes_, size_);
+}
+
+PoolBytes::PoolBytes(PoolBytes&& other) noexcept
+    : bytes_(std::exchange(other.bytes_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+PoolBytes& PoolBytes::operator=(PoolBytes&& other) noexcept {
+  if (this != &other) {
+    if (bytes_ != nullptr) munmap(bytes_, size_);
+    bytes_ = std::exchange(other.bytes_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
 
 DosMemoryResult dos_allocate(Machine& m, uint16_t paragraphs) {
   DosMemoryState& mem = m.memory;
@@ -121,7 +151,11 @@ uint8_t* dos_memory_at(Machine& m, uint16_t segment, uint16_t offset, uint32_t l
   if (end <= begin || address < begin || address > end || length > end - address) return nullptr;
   // The bytes are made only when first reached, so that a run that never
   // asks for a block costs nothing for them.
-  if (mem.ram.size() < end - begin) mem.ram.resize(end - begin, 0);
+  if (mem.ram.size() < end - begin) {
+    PoolBytes larger(end - begin);
+    if (!mem.ram.empty()) std::memcpy(larger.data(), mem.ram.data(), mem.ram.size());
+    mem.ram = std::move(larger);
+  }
   return mem.ram.data() + (address - begin);
 }
 

@@ -10,6 +10,7 @@
 // prefix and, as DOS does, is given all free memory; the program must cut it
 // down before anything else can be allocated.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -26,11 +27,33 @@ struct MemoryBlock {
   uint16_t paragraphs = 0;  // its size
 };
 
+// The pool's bytes: memory that the system hands out zeroed, page by page as
+// it is first touched, so that a run pays only for what its blocks reach
+// (the fit's matrices take a fifth of the 640 KB).
+class PoolBytes {
+ public:
+  PoolBytes() = default;
+  explicit PoolBytes(std::size_t size);
+  ~PoolBytes();
+  PoolBytes(PoolBytes&& other) noexcept;
+  PoolBytes& operator=(PoolBytes&& other) noexcept;
+  PoolBytes(const PoolBytes&) = delete;
+  PoolBytes& operator=(const PoolBytes&) = delete;
+
+  uint8_t* data() { return bytes_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+ private:
+  uint8_t* bytes_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 struct DosMemoryState {
   uint16_t first_segment = 0x0100;  // first paragraph that DOS hands out
   uint16_t end_segment = 0xA000;    // one past the last: the 640 KB line
   std::vector<MemoryBlock> blocks;  // in use, in address order
-  std::vector<uint8_t> ram;         // bytes from first_segment, made on first use
+  PoolBytes ram;                    // bytes from first_segment, made on first use
   // The loaded program: its block and the top of its stack.
   uint16_t program_segment_prefix = 0;
   uint16_t stack_segment = 0;
