@@ -1,18 +1,23 @@
 // The numerical routines at the sizes the program allows: a degree-12 fit of
-// 128 points (every element through matrix_get and matrix_put, the report
-// screen included, since the fit prints it itself) and the spline of 200
-// points, with the table as large as Array #2 allows.
+// 128 points (its arithmetic, beside the same method on plain arrays, and
+// with its report screen) and the spline of 200 points, with the table as
+// large as Array #2 allows. Budget: the fit's arithmetic within 3 times the
+// plain arrays' time.
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include "numeric/cubic_interpolation.h"
 #include "numeric/fit_report.h"
+#include "numeric/least_squares.h"
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "runtime/arithmetic_error.h"
 #include "runtime/startup.h"
 #include "shell/console.h"
 
@@ -35,22 +40,119 @@ struct BenchMachine {
   }
 };
 
-void fit_degree_12_of_128_points(benchmark::State& state) {
-  BenchMachine bench;
+// 128 points of a wiggle, as in the fit's bit-for-bit test.
+struct FitPoints {
   std::array<double, 128> x{}, y{};
-  for (int i = 0; i < 128; ++i) {
-    x[size_t(i)] = -1.0 + 2.0 * i / 127.0;
-    y[size_t(i)] = std::sin(3.0 * x[size_t(i)]) + 0.01 * ((i * 37) % 11);
+  FitPoints() {
+    for (int i = 0; i < 128; ++i) {
+      x[size_t(i)] = -1.0 + 2.0 * i / 127.0;
+      y[size_t(i)] = std::sin(3.0 * x[size_t(i)]) + 0.01 * ((i * 37) % 11);
+    }
   }
+};
+
+// The fit's arithmetic as the program does it, every element through
+// matrix_get and matrix_put.
+void BM_FitDegree12Of128(benchmark::State& state) {
+  BenchMachine bench;
+  const FitPoints p;
   std::array<double, 32> coefficients{};
   for (auto _ : state) {
-    coefficients.fill(0.0);
-    fit_polynomial(x.data(), y.data(), 128, 12, coefficients.data());
+    solve_least_squares(p.x.data(), p.y.data(), 128, 12, coefficients.data());
     benchmark::DoNotOptimize(coefficients.data());
   }
   if (coefficients[1] == 0.0) state.SkipWithError("the fit failed");
 }
-BENCHMARK(fit_degree_12_of_128_points)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FitDegree12Of128)->Unit(benchmark::kMicrosecond);
+
+// The same method on plain arrays of the same shape, for the cost of the
+// arithmetic alone: the same operations in the same order, so the same bits.
+struct PlainMatrices {
+  double a[512][15];
+  double b[512][15];
+};
+
+void end_plain_step(int16_t& overflowed_steps) {
+  if (overflow_recorded()) ++overflowed_steps;
+  clear_overflow();
+}
+
+bool plain_fit(const double* x, const double* y, int16_t n, int16_t degree, double* coefficients,
+               PlainMatrices& w) {
+  std::memset(&w, 0, sizeof w);
+  auto& a = w.a;
+  auto& b = w.b;
+  const int16_t m = int16_t(degree + 1);
+  const int16_t rhs = int16_t(degree + 2);
+  int16_t overflowed_steps = 0;
+  clear_overflow();
+  for (int i = 1; i <= n; ++i) b[i][1] = 1.0;
+  for (int j = 2; j <= m; ++j) {
+    for (int i = 1; i <= n; ++i) b[i][j] = b[i][j - 1] * x[i - 1];
+  }
+  end_plain_step(overflowed_steps);
+  for (int r = 1; r <= m; ++r) {
+    for (int q = 1; q <= m; ++q) {
+      a[r][q] = 0.0;
+      for (int k = 1; k <= n; ++k) a[r][q] = b[k][r] * b[k][q] + a[r][q];
+    }
+  }
+  end_plain_step(overflowed_steps);
+  for (int r = 1; r <= m; ++r) {
+    a[r][rhs] = 0.0;
+    for (int k = 1; k <= n; ++k) a[r][rhs] = b[k][r] * y[k - 1] + a[r][rhs];
+  }
+  end_plain_step(overflowed_steps);
+  bool solved = true;
+  for (int p = 1; solved && p <= m; ++p) {
+    const double pivot = a[p][p];
+    if (pivot == 0.0 || !std::isfinite(pivot)) {
+      solved = false;
+      break;
+    }
+    for (int j = p; j <= rhs; ++j) a[p][j] = a[p][j] / pivot;
+    for (int i = 1; i <= m; ++i) {
+      if (i == p) continue;
+      const double factor = a[i][p];
+      for (int j = p; j <= rhs; ++j) a[i][j] = a[i][j] - a[p][j] * factor;
+    }
+  }
+  end_plain_step(overflowed_steps);
+  for (int k = 1; solved && k <= m; ++k) solved = std::isfinite(a[k][rhs]);
+  if (!solved || overflowed_steps > 0) return false;
+  for (int k = 1; k <= m; ++k) coefficients[k] = a[k][rhs];
+  return true;
+}
+
+void BM_FitDegree12Of128PlainArrays(benchmark::State& state) {
+  BenchMachine bench;
+  const FitPoints p;
+  auto work = std::make_unique<PlainMatrices>();
+  std::array<double, 32> coefficients{}, program{};
+  for (auto _ : state) {
+    plain_fit(p.x.data(), p.y.data(), 128, 12, coefficients.data(), *work);
+    benchmark::DoNotOptimize(coefficients.data());
+  }
+  solve_least_squares(p.x.data(), p.y.data(), 128, 12, program.data());
+  if (std::memcmp(coefficients.data(), program.data(), sizeof coefficients) != 0) {
+    state.SkipWithError("the plain arrays do not give the program's coefficients");
+  }
+}
+BENCHMARK(BM_FitDegree12Of128PlainArrays)->Unit(benchmark::kMicrosecond);
+
+// The whole routine with its report screen.
+void BM_FitAndReportDegree12Of128(benchmark::State& state) {
+  BenchMachine bench;
+  const FitPoints p;
+  std::array<double, 32> coefficients{};
+  for (auto _ : state) {
+    coefficients.fill(0.0);
+    fit_polynomial(p.x.data(), p.y.data(), 128, 12, coefficients.data());
+    benchmark::DoNotOptimize(coefficients.data());
+  }
+  if (coefficients[1] == 0.0) state.SkipWithError("the fit failed");
+}
+BENCHMARK(BM_FitAndReportDegree12Of128)->Unit(benchmark::kMicrosecond);
 
 void spline(benchmark::State& state) {
   BenchMachine bench;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "support/session.h"
@@ -96,6 +98,38 @@ TEST(SolveLeastSquares, AgreesWithAnIndependentSolutionToThePrintedDigits) {
     // Nine significant digits are printed: within half of the last one.
     const long double tolerance = 0.5e-8L * std::fabs(want[size_t(k)]);
     EXPECT_LE(std::fabs(got[size_t(k) + 1] - want[size_t(k)]), tolerance) << "X ^ " << k;
+  }
+}
+
+// The coefficients to the last bit, as the elimination in its order gives
+// them: a quicker way to the matrix elements must not change one of them.
+TEST(SolveLeastSquares, CoefficientsStayTheSameToTheBit) {
+  struct Case {
+    int16_t degree;
+    std::vector<uint64_t> bits;
+  };
+  const Case CASES[] = {
+      {5,
+       {0x3FA928F1E5D40C0E, 0x4007CB3B60884507, 0x3F886A28948A1703, 0xC01102CEF18BE03A,
+        0xBF9217B2995F0452, 0x3FF6F1BD342DE88D}},
+      {12,
+       {0x3FA94D26607F7D5F, 0x4007EF1401E7CABA, 0x3FAB22174AF3968D, 0xC01123E2EF0C4671,
+        0xBFE857D3E4911DC2, 0x3FE099AE03529290, 0x400F52CFABDEB0EE, 0x400DEEEE47D59B7D,
+        0xC021EC9A749F59E0, 0xC0138686135AFA60, 0x4022A59F7EBCF5E1, 0x400093272753F37B,
+        0xC00CBD71994035EC}},
+  };
+  std::vector<double> x, y;
+  for (int i = 0; i < 128; ++i) {
+    x.push_back(-1.0 + 2.0 * i / 127.0);
+    y.push_back(std::sin(3.0 * x.back()) + 0.01 * ((i * 37) % 11));
+  }
+  for (const Case& c : CASES) {
+    SCOPED_TRACE(::testing::Message() << "degree " << c.degree);
+    Session s;
+    const Coefficients got = fit(s, x, y, c.degree);
+    for (size_t k = 0; k < c.bits.size(); ++k) {
+      EXPECT_EQ(std::bit_cast<uint64_t>(got[k + 1]), c.bits[k]) << "X ^ " << k;
+    }
   }
 }
 

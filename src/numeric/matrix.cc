@@ -102,6 +102,8 @@ uint16_t matrix_allocate(Matrix& record) {
     record.stride[d] = uint32_t(count);
     count *= record.extent[d];
   }
+  // The dimensions past the rank move nothing (the quick path relies on it).
+  for (int d = record.rank; d < 3; ++d) record.stride[d] = 0;
   // A zero extent before a non-zero one leaves no elements at all.
   if (count == 0) return error = MATRIX_NO_SHAPE;
   const uint64_t bytes = count << (record.kind & 0x0F);
@@ -109,6 +111,9 @@ uint16_t matrix_allocate(Matrix& record) {
   record.size = uint32_t(bytes);
 
   record.block = memory_allocate_paragraphs(paragraphs_of(record));
+  record.storage = record.block != 0 && record.kind == MATRIX_DOUBLE
+                       ? dos_memory_at(machine(), record.block, 0, record.size)
+                       : nullptr;
   if (record.block == 0) return error;
   return matrix_clear(record);
 }
@@ -140,7 +145,8 @@ std::optional<MatrixPlace> matrix_element_address(Matrix& record, int16_t i0, in
   return place_of(record, offset);
 }
 
-double matrix_get(MatrixLibrary& library, Matrix& record, int16_t i0, int16_t i1, int16_t i2) {
+double matrix_get_by_address(MatrixLibrary& library, Matrix& record, int16_t i0, int16_t i1,
+                             int16_t i2) {
   uint16_t& error = library.error;
   if (error != 0) return 0.0;
   if (record.rank == 0 && matrix_allocate(record) != 0) return 0.0;
@@ -161,8 +167,8 @@ double matrix_get(MatrixLibrary& library, Matrix& record, int16_t i0, int16_t i1
   }
 }
 
-uint16_t matrix_put(MatrixLibrary& library, Matrix& record, double value, int16_t i0, int16_t i1,
-                    int16_t i2) {
+uint16_t matrix_put_by_address(MatrixLibrary& library, Matrix& record, double value, int16_t i0,
+                               int16_t i1, int16_t i2) {
   uint16_t& error = library.error;
   if (error != 0) return error;
   if (record.rank == 0 && matrix_allocate(record) != 0) return error;
@@ -196,6 +202,7 @@ uint16_t matrix_release(Matrix& record) {
     // A refusal by DOS stays in the error code; the record is emptied anyway.
     if (record.block != 0) memory_free_block(record.block);
     record.block = 0;
+    record.storage = nullptr;
     record.rank = 0;
   }
   return error;

@@ -31,6 +31,10 @@ struct Matrix {
   uint16_t extent[3] = {0, 0, 0};  // trailing zero extents mean fewer dimensions
   uint32_t stride[3] = {0, 0, 0};  // elements per unit of each index, row-major
   uint32_t size = 0;               // bytes of storage
+  // Where the block's bytes lie, while a double record has its block (null
+  // otherwise): the quick way to the elements, which the block and the
+  // extents govern. A record keeps the kind it was defined with.
+  uint8_t* storage = nullptr;
 };
 
 // Where an element lies: segment and an offset below 16.
@@ -62,14 +66,55 @@ uint16_t matrix_clear(Matrix& record);
 double matrix_get(Matrix& record, int16_t i0, int16_t i1 = 0, int16_t i2 = 0);
 uint16_t matrix_put(Matrix& record, double value, int16_t i0, int16_t i1 = 0, int16_t i2 = 0);
 // The same for loops over many elements, with the library's data found once
-// by the caller.
-double matrix_get(MatrixLibrary& library, Matrix& record, int16_t i0, int16_t i1 = 0,
-                  int16_t i2 = 0);
-uint16_t matrix_put(MatrixLibrary& library, Matrix& record, double value, int16_t i0,
-                    int16_t i1 = 0, int16_t i2 = 0);
+// by the caller (below: inline, through the quick path where it applies).
+inline double matrix_get(MatrixLibrary& library, Matrix& record, int16_t i0, int16_t i1 = 0,
+                         int16_t i2 = 0);
+inline uint16_t matrix_put(MatrixLibrary& library, Matrix& record, double value, int16_t i0,
+                           int16_t i1 = 0, int16_t i2 = 0);
+// The full way to an element: the checks, the segment:offset address of the
+// element and the memory there, every error reported.
+double matrix_get_by_address(MatrixLibrary& library, Matrix& record, int16_t i0, int16_t i1,
+                             int16_t i2);
+uint16_t matrix_put_by_address(MatrixLibrary& library, Matrix& record, double value, int16_t i0,
+                               int16_t i1, int16_t i2);
 uint16_t matrix_release(Matrix& record);
 std::optional<MatrixPlace> matrix_element_address(Matrix& record, int16_t i0, int16_t i1 = 0,
                                                   int16_t i2 = 0);
+
+// The element of a double matrix when no error is set, its block is in
+// place and every index is within its extent; otherwise null, and the full
+// way decides and reports. It is the element the full way reaches: a block
+// lies within the memory pool and does not wrap round the address space.
+// The storage is there only for a double record while it has its rank and
+// its block; the indices past the rank count for nothing, as their extents
+// are 0, which the comparison takes as no limit, and so are their strides.
+// The checks are combined without branching between them, which keeps the
+// loops over the elements short.
+inline double* matrix_double_element(const MatrixLibrary& library, const Matrix& record, int16_t i0,
+                                     int16_t i1, int16_t i2) {
+  const uint16_t k0 = uint16_t(i0), k1 = uint16_t(i1), k2 = uint16_t(i2);
+  const bool quick =
+      (library.error == 0) & (record.storage != nullptr) & (k0 <= uint16_t(record.extent[0] - 1)) &
+      (k1 <= uint16_t(record.extent[1] - 1)) & (k2 <= uint16_t(record.extent[2] - 1));
+  if (!quick) return nullptr;
+  const uint32_t element = k0 * record.stride[0] + k1 * record.stride[1] + k2 * record.stride[2];
+  return reinterpret_cast<double*>(record.storage) + element;
+}
+
+inline double matrix_get(MatrixLibrary& library, Matrix& record, int16_t i0, int16_t i1,
+                         int16_t i2) {
+  if (const double* element = matrix_double_element(library, record, i0, i1, i2)) return *element;
+  return matrix_get_by_address(library, record, i0, i1, i2);
+}
+
+inline uint16_t matrix_put(MatrixLibrary& library, Matrix& record, double value, int16_t i0,
+                           int16_t i1, int16_t i2) {
+  if (double* element = matrix_double_element(library, record, i0, i1, i2)) {
+    *element = value;
+    return 0;
+  }
+  return matrix_put_by_address(library, record, value, i0, i1, i2);
+}
 
 // DOS memory services for the matrices. A block's segment, or 0 with the DOS
 // error number in matrix_error(); a count of 0 gives 0 and sets nothing.

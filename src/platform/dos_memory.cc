@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <new>
 #include <utility>
 
@@ -15,6 +14,7 @@ namespace movilex {
 namespace {
 
 constexpr uint32_t PARAGRAPH_BYTES = 16;
+constexpr uint32_t ADDRESS_SPACE = 0x100000;  // the 8086's 20-bit addresses
 
 // As in DOS, every block is preceded by a one-paragraph control block, so a
 // block of n paragraphs takes n + 1 from the pool and a block of 0
@@ -149,14 +149,12 @@ uint8_t* dos_memory_at(Machine& m, uint16_t segment, uint16_t offset, uint32_t l
   uint32_t end = uint32_t(mem.end_segment) * PARAGRAPH_BYTES;
   uint32_t address = uint32_t(segment) * PARAGRAPH_BYTES + offset;
   if (end <= begin || address < begin || address > end || length > end - address) return nullptr;
-  // The bytes are made only when first reached, so that a run that never
-  // asks for a block costs nothing for them.
-  if (mem.ram.size() < end - begin) {
-    PoolBytes larger(end - begin);
-    if (!mem.ram.empty()) std::memcpy(larger.data(), mem.ram.data(), mem.ram.size());
-    mem.ram = std::move(larger);
-  }
-  return mem.ram.data() + (address - begin);
+  // The bytes are made when first reached, for the whole address space at
+  // once, so that they never move whatever the pool's bounds and callers may
+  // keep pointers into their blocks; the system commits only the pages
+  // touched.
+  if (mem.ram.empty()) mem.ram = PoolBytes(ADDRESS_SPACE);
+  return mem.ram.data() + address;
 }
 
 }  // namespace movilex

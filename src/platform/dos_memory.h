@@ -53,7 +53,7 @@ struct DosMemoryState {
   uint16_t first_segment = 0x0100;  // first paragraph that DOS hands out
   uint16_t end_segment = 0xA000;    // one past the last: the 640 KB line
   std::vector<MemoryBlock> blocks;  // in use, in address order
-  PoolBytes ram;                    // bytes from first_segment, made on first use
+  PoolBytes ram;                    // by 20-bit address, made on first use
   // The loaded program: its block and the top of its stack.
   uint16_t program_segment_prefix = 0;
   uint16_t stack_segment = 0;
@@ -77,7 +77,7 @@ bool dos_load_program(Machine& m, uint16_t needed_paragraphs, uint16_t stack_par
                       uint16_t stack_top_offset);
 
 // The bytes at segment:offset (20-bit address) within the pool, or null
-// outside it.
+// outside it. They stay where they are for the life of the machine.
 uint8_t* dos_memory_at(Machine& m, uint16_t segment, uint16_t offset, uint32_t length);
 
 }  // namespace movilex
