@@ -1,11 +1,5 @@
 #include "frontends/play/play_host.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "frontends/play/escaped_text.h"
 #include "frontends/play/screen_dump.h"
 #include "frontends/play/trace_line.h"
@@ -16,46 +10,36 @@ namespace movilex {
 PlayHost::PlayHost(std::vector<ScriptStep> steps, std::filesystem::path out_folder)
     : steps_(std::move(steps)), out_folder_(std::move(out_folder)) {}
 
-PlayHost::~PlayHost() {
-  if (trace_fd_ >= 0) ::close(trace_fd_);
-}
+PlayHost::~PlayHost() = default;
 
 bool PlayHost::open_trace(const std::filesystem::path& path, std::string* error) {
   trace_path_ = escaped_text(path.string(), 4096);
-  trace_fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  if (trace_fd_ < 0) {
-    *error = "cannot write the trace file " + trace_path_ + ": " + std::strerror(errno);
+  std::string reason;
+  if (!trace_.open(path, &reason)) {
+    *error = "cannot write the trace file " + trace_path_ + ": " + reason;
     return false;
   }
   return true;
 }
 
 void PlayHost::close_trace() {
-  if (trace_fd_ < 0) return;
-  const int fd = trace_fd_;
-  trace_fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR && !output_failed_) {
-    output_failed_ = true;
-    problems_.push_back("cannot write the trace file " + trace_path_ + ": " + std::strerror(errno));
-  }
+  std::string reason;
+  if (!trace_.close(&reason)) trace_failed(reason);
 }
 
-// Line by line, so that a run that dies leaves its trace up to the end.
+void PlayHost::trace_failed(const std::string& reason) {
+  output_failed_ = true;
+  problems_.push_back("cannot write the trace file " + trace_path_ + ": " + reason);
+}
+
+// Gathered and written in large pieces; see trace_file.h for how a run that
+// dies still leaves its trace up to the end.
 void PlayHost::trace(const std::string& line) {
-  if (trace_fd_ < 0) return;
-  const std::string text = line + '\n';
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(trace_fd_, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      output_failed_ = true;
-      problems_.push_back("cannot write the trace file " + trace_path_ + ": " +
-                          std::strerror(n < 0 ? errno : EIO));
-      ::close(trace_fd_);
-      trace_fd_ = -1;
-      return;
-    }
-    done += std::size_t(n);
+  if (!trace_.is_open() || trace_broken_) return;
+  std::string reason;
+  if (!trace_.add(line, &reason)) {
+    trace_broken_ = true;
+    trace_failed(reason);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontends/play/key_script.h"
+#include "frontends/play/trace_file.h"
 #include "platform/host.h"
 
 namespace movilex {
@@ -47,11 +48,13 @@ class PlayHost : public Host {
 
  private:
   void trace(const std::string& line);
+  void trace_failed(const std::string& reason);
 
   std::vector<ScriptStep> steps_;
   std::size_t next_ = 0;
   std::filesystem::path out_folder_;
-  int trace_fd_ = -1;
+  TraceFile trace_;
+  bool trace_broken_ = false;
   std::string trace_path_;
   std::vector<std::string> problems_;
   bool output_failed_ = false;
