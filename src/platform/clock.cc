@@ -1,6 +1,8 @@
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <thread>
 
@@ -63,9 +65,42 @@ uint32_t Clock::ticks() const {
 void Clock::pass_time() {
   if (virtual_) {
     ++elapsed_ticks_;
-  } else {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return;
   }
+  // Asleep until the counter moves on, rather than waking to look: it counts
+  // from the time of day in hundredths, so it moves at the first hundredth
+  // at or past the next tick's moment.
+  const double now = seconds_of_day();
+  const int64_t hundredth = int64_t(now * 100.0);
+  auto ticks_at = [](int64_t h) {
+    return ticks_since_midnight(int(h / 360000), int(h / 6000 % 60), int(h / 100 % 60),
+                                int(h % 100));
+  };
+  const uint32_t next = ticks_at(hundredth) + 1;
+  int64_t wake = int64_t(std::ceil(double(next) / TICKS_PER_SECOND * 100.0));
+  while (wake > hundredth && ticks_at(wake - 1) >= next) --wake;
+  while (ticks_at(wake) < next) ++wake;
+  // A little past the hundredth; never long, as the time of day may be set
+  // meanwhile, and never so short that a step spins.
+  const double wait = double(wake) / 100.0 - now + 0.0002;
+  std::this_thread::sleep_for(std::chrono::duration<double>(std::clamp(wait, 0.001, 0.1)));
+}
+
+double Clock::seconds_of_day() const {
+  using namespace std::chrono;
+  if (set_) {
+    const int64_t now_ns =
+        duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+    const double start =
+        start_.hour * 3600.0 + start_.minute * 60.0 + start_.second + start_.hundredths / 100.0;
+    return std::fmod(start + double(now_ns - set_at_ns_) / 1e9, 86400.0);
+  }
+  const auto now = system_clock::now();
+  const auto whole = floor<seconds>(now);
+  const std::time_t t = system_clock::to_time_t(whole);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + duration<double>(now - whole).count();
 }
 
 DateTime Clock::now() const {

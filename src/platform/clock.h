@@ -30,12 +30,16 @@ class Clock {
   uint32_t ticks() const;
 
   // One step of a busy wait on the counter. A virtual clock advances one
-  // tick; a real one sleeps a little so that waiting costs no CPU.
+  // tick; a real one sleeps until the counter next moves, so that waiting
+  // costs no CPU.
   void pass_time();
 
   DateTime now() const;
 
  private:
+  // A real clock's time of day in seconds, to the nanosecond it keeps.
+  double seconds_of_day() const;
+
   bool virtual_ = false;
   DateTime start_{};
   uint64_t elapsed_ticks_ = 0;  // virtual only

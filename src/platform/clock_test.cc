@@ -43,5 +43,21 @@ TEST(RealClockFromAStart, ShowsTheStartAndRunsOn) {
   EXPECT_LT(clock.ticks(), 10u);
 }
 
+// A real clock's step sleeps until the counter has moved on, so that a tone
+// wakes once a tick; the counter moves by one then (two only should the
+// machine be too busy to wake in time).
+TEST(RealClock, EachStepSleepsUntilTheCounterMovesOn) {
+  for (Clock clock : {Clock::real(), Clock::real_from({1987, 3, 5, 9, 7, 9, 37})}) {
+    for (int step = 0; step < 3; ++step) {
+      const uint32_t before = clock.ticks();
+      clock.pass_time();
+      const uint32_t after = clock.ticks();
+      if (after < before) continue;  // midnight
+      EXPECT_GE(after, before + 1);
+      EXPECT_LE(after, before + 2);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace movilex
