@@ -1,6 +1,7 @@
 #include "frontends/terminal/terminal_colours.h"
 
 #include <array>
+#include <cstdio>
 #include <limits>
 
 #include "frontends/terminal/curses_api.h"
@@ -17,6 +18,10 @@ constexpr std::array<int, 16> ANSI_FOR_CGA{0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14
 // First palette entry redefined to the CGA colours: above the 16 the
 // terminal's theme owns.
 constexpr int REDEFINED_BASE = 16;
+
+// Attribute 07h: light grey on black.
+constexpr int NORMAL_FOREGROUND = 7;
+constexpr int NORMAL_BACKGROUND = 0;
 
 int red(uint32_t rgb) {
   return int(rgb >> 16) & 0xFF;
@@ -68,6 +73,20 @@ TextColours colours_of_attribute(uint8_t attribute) {
   return {uint8_t(attribute & 0x0F), uint8_t((attribute >> 4) & 0x07), (attribute & 0x80) != 0};
 }
 
+bool sets_own_colours(ColourDepth depth) {
+  return depth == ColourDepth::DIRECT || depth == ColourDepth::REDEFINED;
+}
+
+std::string own_colours_sequence() {
+  auto spec = [](uint32_t rgb) {
+    char text[24];
+    std::snprintf(text, sizeof text, "rgb:%02x/%02x/%02x", red(rgb), green(rgb), blue(rgb));
+    return std::string(text);
+  };
+  return "\x1b]10;" + spec(CGA_PALETTE[NORMAL_FOREGROUND]) + "\x1b\\\x1b]11;" +
+         spec(CGA_PALETTE[NORMAL_BACKGROUND]) + "\x1b\\";
+}
+
 void ColourPairs::start(ColourDepth depth, int max_pairs) {
   depth_ = depth;
   max_pairs_ = max_pairs;
@@ -100,6 +119,8 @@ ColourPairs::Style ColourPairs::style(int fg, int bg) {
     if (fg & 8) s.attributes |= A_BOLD;
     fg &= 7, bg &= 7;
   }
+  // The PC's normal colours are the terminal's own, pair 0.
+  if (fg == NORMAL_FOREGROUND && bg == NORMAL_BACKGROUND) return s;
   int& pair = pairs_[fg][bg];
   if (pair == 0 && next_pair_ < max_pairs_) {
     int f = 0, b = 0;

@@ -4,6 +4,7 @@
 // taken in the CGA's order (whose 1 is blue, where ANSI's 1 is red).
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace movilex {
@@ -45,9 +46,19 @@ struct TextColours {
 };
 TextColours colours_of_attribute(uint8_t attribute);
 
+// Where the colours are exact, the terminal's own colours are set to the
+// PC's normal light grey on black for the session (OSC 10 and 11), and
+// given back at its end (OSC 110 and 111); elsewhere they stand for them,
+// as the ANSI colours stand for the CGA's.
+bool sets_own_colours(ColourDepth depth);
+std::string own_colours_sequence();
+constexpr std::string_view OWN_COLOURS_RESET = "\x1b]110\x1b\\\x1b]111\x1b\\";
+
 // Colour pairs for CGA foreground/background combinations, made on first
-// use (a screen needs only a few of the 256). Needs ncurses started with
-// colours.
+// use (a screen needs only a few of the 256). The PC's normal attribute,
+// light grey on black, is pair 0, the terminal's own colours (ncurses'
+// use_default_colors), so that the bulk of a screen needs no colour codes.
+// Needs ncurses started with colours.
 class ColourPairs {
  public:
   // After start_color(): sets up the palette entries where that is the way.

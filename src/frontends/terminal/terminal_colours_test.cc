@@ -36,6 +36,18 @@ TEST(TerminalColours, DepthFromTheTerminal) {
   }
 }
 
+// Where the colours are exact, the terminal's own colours become the PC's
+// light grey on black for the session, and go back to its own at the end.
+TEST(TerminalColours, TheTerminalsOwnColoursAreTheNormalAttributesWhereExact) {
+  EXPECT_EQ(own_colours_sequence(), "\x1b]10;rgb:aa/aa/aa\x1b\\\x1b]11;rgb:00/00/00\x1b\\");
+  EXPECT_EQ(OWN_COLOURS_RESET, "\x1b]110\x1b\\\x1b]111\x1b\\");
+  for (ColourDepth d : {ColourDepth::DIRECT, ColourDepth::REDEFINED})
+    EXPECT_TRUE(sets_own_colours(d));
+  for (ColourDepth d : {ColourDepth::NONE, ColourDepth::EIGHT, ColourDepth::SIXTEEN}) {
+    EXPECT_FALSE(sets_own_colours(d));
+  }
+}
+
 TEST(TerminalColours, AttributeNibblesAndBlink) {
   const TextColours white_on_blue = colours_of_attribute(0x1F);
   EXPECT_EQ(white_on_blue.foreground, 15);

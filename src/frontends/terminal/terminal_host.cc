@@ -97,6 +97,7 @@ struct TerminalHost::State {
 
   TonePlayer tone;
   bool tone_device = false;
+  bool tone_device_tried = false;
   ColourPairs pairs;
   KeyDecoder keys;
 
@@ -126,6 +127,7 @@ struct TerminalHost::State {
   void set_up_colours();
   void choose_graphics();
   void make_emergency_sequence();
+  bool sound_device();
 
   // --- presenting ----------------------------------------------------------
 
@@ -174,17 +176,9 @@ bool TerminalHost::State::start(std::string* error) {
   // Before ncurses starts, so that it leaves these signals to us.
   if (!install_terminal_signals(error)) return false;
 
-  // Sound first, while the screen is still the shell's; the audio thread
-  // is made with our signals blocked, so that they come to this thread.
-  sigset_t blocked = noted_terminal_signals(), previous;
-  pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-  tone_device = tone.open();
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-
   screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
     *error = std::string("the terminal type \"") + term + "\" is not known to terminfo";
-    tone.close();
     remove_terminal_signals();
     return false;
   }
@@ -215,13 +209,31 @@ void TerminalHost::State::stop() {
   if (!open) return;
   open = false;
   tone.close();
+  tone_device = tone_device_tried = false;
   remove_image();
   write_all(modes_off());
   set_cursor_visibility(1);
+  if (sets_own_colours(pairs.depth())) write_all(OWN_COLOURS_RESET);
   endwin();
   delscreen(screen);
   screen = nullptr;
   remove_terminal_signals();
+}
+
+// The sound device is opened when the first sound is asked for, not at the
+// start: opening it takes SDL's audio thread a tenth of a second or more, and
+// most sessions never sound. The first tone starts that much later; its
+// length, timed on the clock, is the same.
+bool TerminalHost::State::sound_device() {
+  if (tone_device_tried) return tone_device;
+  tone_device_tried = true;
+  // The audio thread is made with our signals blocked, so that they come
+  // to this thread.
+  sigset_t blocked = noted_terminal_signals(), previous;
+  pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+  tone_device = tone.open();
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return tone_device;
 }
 
 void TerminalHost::State::set_up_keys() {
@@ -248,7 +260,12 @@ std::string TerminalHost::State::modes_off() const {
 void TerminalHost::State::set_up_colours() {
   TerminalColourTraits traits;
   traits.has_colours = has_colors();
-  if (traits.has_colours) start_color();
+  if (traits.has_colours) {
+    start_color();
+    // Pair 0, the terminal's own colours, is the PC's normal grey on black
+    // (see ColourPairs): the bulk of a screen then needs no colour codes.
+    use_default_colors();
+  }
   traits.colours = COLORS;
   traits.rgb = tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || !capability("RGB").empty();
   traits.can_change = can_change_color();
@@ -258,6 +275,7 @@ void TerminalHost::State::set_up_colours() {
   pairs.start(depth, depth == ColourDepth::NONE ? 0 : COLOR_PAIRS);
   const ColourPairs::Style blank = pairs.style(7, 0);
   wbkgdset(stdscr, chtype(blank.attributes) | COLOR_PAIR(blank.pair) | ' ');
+  if (sets_own_colours(depth)) write_all(own_colours_sequence());
 }
 
 void TerminalHost::State::choose_graphics() {
@@ -293,6 +311,7 @@ void TerminalHost::State::make_emergency_sequence() {
     if (std::string_view(name) == "oc" && pairs.depth() != ColourDepth::REDEFINED) continue;
     s += capability(name);
   }
+  if (sets_own_colours(pairs.depth())) s += OWN_COLOURS_RESET;
   set_emergency_restore(s);
 }
 
@@ -458,6 +477,7 @@ void TerminalHost::State::suspend() {
   remove_image();
   write_all(modes_off());
   set_cursor_visibility(1);
+  if (sets_own_colours(pairs.depth())) write_all(OWN_COLOURS_RESET);
   endwin();
   stop_until_continued();
   resume();
@@ -467,6 +487,7 @@ void TerminalHost::State::resume() {
   // Back into ncurses' modes and the alternate screen, then everything anew.
   wrefresh(stdscr);
   write_all(modes_on());
+  if (sets_own_colours(pairs.depth())) write_all(own_colours_sequence());
   cursor_visibility = -1;
   resize();
 }
@@ -578,13 +599,11 @@ void TerminalHost::idle(Machine& m) {
 void TerminalHost::speaker(Machine&, int frequency) {
   State& s = *state_;
   if (!s.open) return;
-  if (s.tone_device) {
-    if (frequency > 0) {
-      s.tone.start(frequency);
-    } else {
-      s.tone.stop();
-    }
-  } else if (frequency > 0) {
+  if (frequency == 0) {
+    if (s.tone_device) s.tone.stop();
+  } else if (s.sound_device()) {
+    s.tone.start(frequency);
+  } else {
     beep();
   }
 }
@@ -592,7 +611,7 @@ void TerminalHost::speaker(Machine&, int frequency) {
 void TerminalHost::bell(Machine&) {
   State& s = *state_;
   if (!s.open) return;
-  if (s.tone_device) {
+  if (s.sound_device()) {
     s.tone.beep(BELL_HZ, BELL_MS);
   } else {
     beep();
