@@ -73,8 +73,8 @@ TextColours colours_of_attribute(uint8_t attribute) {
   return {uint8_t(attribute & 0x0F), uint8_t((attribute >> 4) & 0x07), (attribute & 0x80) != 0};
 }
 
-bool sets_own_colours(ColourDepth depth) {
-  return depth == ColourDepth::DIRECT || depth == ColourDepth::REDEFINED;
+bool sets_own_colours(ColourDepth depth, std::string_view term) {
+  return depth != ColourDepth::NONE && !term.starts_with("linux");
 }
 
 std::string own_colours_sequence() {

@@ -46,11 +46,12 @@ struct TextColours {
 };
 TextColours colours_of_attribute(uint8_t attribute);
 
-// Where the colours are exact, the terminal's own colours are set to the
-// PC's normal light grey on black for the session (OSC 10 and 11), and
-// given back at its end (OSC 110 and 111); elsewhere they stand for them,
-// as the ANSI colours stand for the CGA's.
-bool sets_own_colours(ColourDepth depth);
+// The terminal's own colours, which show the PC's normal attribute (see
+// ColourPairs), are set to its light grey on black for the session (OSC 10
+// and 11) and given back at its end (OSC 110 and 111): many terminals come
+// dark on light. Not on the Linux console, which is grey on black already
+// and would print the sequence, nor without colours.
+bool sets_own_colours(ColourDepth depth, std::string_view term);
 std::string own_colours_sequence();
 constexpr std::string_view OWN_COLOURS_RESET = "\x1b]110\x1b\\\x1b]111\x1b\\";
 

@@ -36,16 +36,19 @@ TEST(TerminalColours, DepthFromTheTerminal) {
   }
 }
 
-// Where the colours are exact, the terminal's own colours become the PC's
-// light grey on black for the session, and go back to its own at the end.
-TEST(TerminalColours, TheTerminalsOwnColoursAreTheNormalAttributesWhereExact) {
+// The terminal's own colours become the PC's light grey on black for the
+// session, and go back to its own at the end, wherever there are colours to
+// set and the terminal is not the Linux console.
+TEST(TerminalColours, TheTerminalsOwnColoursAreTheNormalAttributes) {
   EXPECT_EQ(own_colours_sequence(), "\x1b]10;rgb:aa/aa/aa\x1b\\\x1b]11;rgb:00/00/00\x1b\\");
   EXPECT_EQ(OWN_COLOURS_RESET, "\x1b]110\x1b\\\x1b]111\x1b\\");
-  for (ColourDepth d : {ColourDepth::DIRECT, ColourDepth::REDEFINED})
-    EXPECT_TRUE(sets_own_colours(d));
-  for (ColourDepth d : {ColourDepth::NONE, ColourDepth::EIGHT, ColourDepth::SIXTEEN}) {
-    EXPECT_FALSE(sets_own_colours(d));
+  for (ColourDepth d :
+       {ColourDepth::EIGHT, ColourDepth::SIXTEEN, ColourDepth::REDEFINED, ColourDepth::DIRECT}) {
+    EXPECT_TRUE(sets_own_colours(d, "xterm-256color"));
+    EXPECT_FALSE(sets_own_colours(d, "linux"));
+    EXPECT_FALSE(sets_own_colours(d, "linux-16color"));
   }
+  EXPECT_FALSE(sets_own_colours(ColourDepth::NONE, "xterm"));
 }
 
 TEST(TerminalColours, AttributeNibblesAndBlink) {

@@ -99,6 +99,7 @@ struct TerminalHost::State {
   bool tone_device = false;
   bool tone_device_tried = false;
   ColourPairs pairs;
+  bool own_colours = false;  // the terminal's own colours set for the session
   KeyDecoder keys;
 
   GraphicsProtocol protocol = GraphicsProtocol::SYMBOLS;
@@ -213,7 +214,7 @@ void TerminalHost::State::stop() {
   remove_image();
   write_all(modes_off());
   set_cursor_visibility(1);
-  if (sets_own_colours(pairs.depth())) write_all(OWN_COLOURS_RESET);
+  if (own_colours) write_all(OWN_COLOURS_RESET);
   endwin();
   delscreen(screen);
   screen = nullptr;
@@ -275,7 +276,9 @@ void TerminalHost::State::set_up_colours() {
   pairs.start(depth, depth == ColourDepth::NONE ? 0 : COLOR_PAIRS);
   const ColourPairs::Style blank = pairs.style(7, 0);
   wbkgdset(stdscr, chtype(blank.attributes) | COLOR_PAIR(blank.pair) | ' ');
-  if (sets_own_colours(depth)) write_all(own_colours_sequence());
+  const char* term = std::getenv("TERM");
+  own_colours = sets_own_colours(depth, term ? term : "");
+  if (own_colours) write_all(own_colours_sequence());
 }
 
 void TerminalHost::State::choose_graphics() {
@@ -311,7 +314,7 @@ void TerminalHost::State::make_emergency_sequence() {
     if (std::string_view(name) == "oc" && pairs.depth() != ColourDepth::REDEFINED) continue;
     s += capability(name);
   }
-  if (sets_own_colours(pairs.depth())) s += OWN_COLOURS_RESET;
+  if (own_colours) s += OWN_COLOURS_RESET;
   set_emergency_restore(s);
 }
 
@@ -477,7 +480,7 @@ void TerminalHost::State::suspend() {
   remove_image();
   write_all(modes_off());
   set_cursor_visibility(1);
-  if (sets_own_colours(pairs.depth())) write_all(OWN_COLOURS_RESET);
+  if (own_colours) write_all(OWN_COLOURS_RESET);
   endwin();
   stop_until_continued();
   resume();
@@ -487,7 +490,7 @@ void TerminalHost::State::resume() {
   // Back into ncurses' modes and the alternate screen, then everything anew.
   wrefresh(stdscr);
   write_all(modes_on());
-  if (sets_own_colours(pairs.depth())) write_all(own_colours_sequence());
+  if (own_colours) write_all(own_colours_sequence());
   cursor_visibility = -1;
   resize();
 }
