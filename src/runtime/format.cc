@@ -80,6 +80,14 @@ std::string real_sign(double value, bool plus) {
   return plus ? "+" : "";
 }
 
+// Appended rather than added: GCC 12 warns falsely on operator+ of two
+// temporary strings in optimised builds.
+std::string signed_real(double value, bool plus, char letter, int precision) {
+  std::string text = real_sign(value, plus);
+  text += real_digits(value, letter, precision);
+  return text;
+}
+
 std::string justify(std::string text, const Conversion& c) {
   if (static_cast<int>(text.size()) >= c.width) return text;
   std::string fill(static_cast<size_t>(c.width) - text.size(), ' ');
@@ -112,7 +120,7 @@ std::string format_integer(const FormatArg& arg, const Conversion& c) {
 
 std::string format_real(const FormatArg& arg, const Conversion& c) {
   double v = arg.real();
-  return justify(real_sign(v, c.plus) + real_digits(v, c.letter, c.precision), c);
+  return justify(signed_real(v, c.plus, c.letter, c.precision), c);
 }
 
 std::string format_text(const FormatArg& arg, const Conversion& c) {
@@ -224,12 +232,12 @@ void print_text(std::string_view text) {
 
 std::string format_fixed(double value, int precision) {
   if (precision > MAX_PRECISION) precision = MAX_PRECISION;
-  return real_sign(value, false) + real_digits(value, 'f', precision);
+  return signed_real(value, false, 'f', precision);
 }
 
 std::string format_exponent(double value, int precision) {
   if (precision > MAX_PRECISION) precision = MAX_PRECISION;
-  return real_sign(value, false) + real_digits(value, 'e', precision);
+  return signed_real(value, false, 'e', precision);
 }
 
 }  // namespace movilex
