@@ -41,32 +41,42 @@ struct NamedKey {
   KeyStroke key;
 };
 
-constexpr std::array<NamedKey, 23> NAMED_KEYS{{
-    {"enter", {13, scan::ENTER}},
-    {"esc", {27, scan::ESC}},
-    {"space", {32, scan::SPACE}},
-    {"tab", {9, scan::TAB}},
-    {"backspace", {8, scan::BACKSPACE}},
-    {"up", {0, scan::UP}},
-    {"down", {0, scan::DOWN}},
-    {"left", {0, scan::LEFT}},
-    {"right", {0, scan::RIGHT}},
-    {"home", {0, scan::HOME}},
-    {"end", {0, scan::END}},
-    {"pgup", {0, scan::PGUP}},
-    {"pgdn", {0, scan::PGDN}},
-    {"ins", {0, scan::INS}},
-    {"del", {0, scan::DEL}},
-    {"ctrl+left", {0, scan::CTRL_LEFT}},
-    {"ctrl+right", {0, scan::CTRL_RIGHT}},
-    {"ctrl+home", {0, scan::CTRL_HOME}},
-    {"ctrl+end", {0, scan::CTRL_END}},
-    {"ctrl+\\", {28, 0x2B}},
-    {"ctrl+]", {29, 0x1B}},
-    {"ctrl+^", {30, 0x07}},
-    {"ctrl+_", {31, 0x0C}},
+// In the spelling that scripts are written in; looked up without regard to
+// case. Where two names give one keystroke, the first is the one written.
+constexpr std::array<NamedKey, 31> NAMED_KEYS{{
+    {"Enter", {13, scan::ENTER}},
+    {"Esc", {27, scan::ESC}},
+    {"Space", {32, scan::SPACE}},
+    {"Tab", {9, scan::TAB}},
+    {"Backspace", {8, scan::BACKSPACE}},
+    {"Up", {0, scan::UP}},
+    {"Down", {0, scan::DOWN}},
+    {"Left", {0, scan::LEFT}},
+    {"Right", {0, scan::RIGHT}},
+    {"Home", {0, scan::HOME}},
+    {"End", {0, scan::END}},
+    {"PgUp", {0, scan::PGUP}},
+    {"PgDn", {0, scan::PGDN}},
+    {"Ins", {0, scan::INS}},
+    {"Del", {0, scan::DEL}},
+    {"Ctrl+Left", {0, scan::CTRL_LEFT}},
+    {"Ctrl+Right", {0, scan::CTRL_RIGHT}},
+    {"Ctrl+Home", {0, scan::CTRL_HOME}},
+    {"Ctrl+End", {0, scan::CTRL_END}},
+    {"Ctrl+\\", {28, 0x2B}},
+    {"Ctrl+]", {29, 0x1B}},
+    {"Ctrl+^", {30, 0x07}},
+    {"Ctrl+_", {31, 0x0C}},
+    // Keys of the enhanced keyboard's BIOS that the names above leave out.
+    {"Ctrl+PgUp", {0, scan::CTRL_PGUP}},
+    {"Ctrl+PgDn", {0, scan::CTRL_PGDN}},
+    {"Centre", {0, scan::KEYPAD_CENTRE}},
+    {"Shift+Tab", {0, scan::TAB}},
+    {"Ctrl+Enter", {10, scan::ENTER}},
+    {"Ctrl+Backspace", {127, scan::BACKSPACE}},
+    {"Ctrl+2", {0, 0x03}},
+    {"Ctrl+[", {27, 0x1A}},
 }};
-
 }  // namespace
 
 KeyStroke key_for_character(uint8_t character) {
@@ -208,21 +218,71 @@ std::optional<KeyStroke> key_for_pc_key(PcKey key, KeyModifiers modifiers) {
   }
 }
 
+namespace {
+
+// "F1" to "F10" exactly, in lower case: no leading zeros, nothing after the
+// number. 0 for anything else.
+int function_key_number(std::string_view n) {
+  if (n.size() < 2 || n.size() > 3 || n[0] != 'f' || n[1] < '1' || n[1] > '9') return 0;
+  if (n.size() == 2) return n[1] - '0';
+  return n[1] == '1' && n[2] == '0' ? 10 : 0;
+}
+
+constexpr std::string_view ALT_TOP_ROW = "1234567890-=";
+
+}  // namespace
+
 std::optional<KeyStroke> key_for_name(std::string_view name) {
   const std::string n = ascii_lower(name);
   for (const auto& k : NAMED_KEYS) {
-    if (k.name == n) return k.key;
+    if (equal_ignoring_ascii_case(k.name, n)) return k.key;
   }
-  // F1 to F10 exactly: no leading zeros, nothing after the number.
-  if (n.size() >= 2 && n.size() <= 3 && n[0] == 'f' && n[1] >= '1' && n[1] <= '9') {
-    const int number = n.size() == 2 ? n[1] - '0' : (n[1] == '1' && n[2] == '0' ? 10 : 0);
-    if (number != 0) return KeyStroke{0, uint8_t(scan::F1 + number - 1)};
+  if (const int number = function_key_number(n); number != 0) {
+    return KeyStroke{0, uint8_t(scan::F1 + number - 1)};
+  }
+  // F1 to F10 with a modifier, as the BIOS gives them.
+  for (const auto& [prefix, first] : {std::pair{std::string_view("shift+"), scan::SHIFT_F1},
+                                      std::pair{std::string_view("ctrl+"), scan::CTRL_F1},
+                                      std::pair{std::string_view("alt+"), scan::ALT_F1}}) {
+    if (!n.starts_with(prefix)) continue;
+    if (const int number = function_key_number(std::string_view(n).substr(prefix.size()))) {
+      return KeyStroke{0, uint8_t(first + number - 1)};
+    }
   }
   if (n.size() == 5 && n.starts_with("alt+") && n[4] >= 'a' && n[4] <= 'z') {
     return key_for_alt_letter(n[4]);
   }
+  if (n.size() == 5 && n.starts_with("alt+") && ALT_TOP_ROW.find(n[4]) != std::string_view::npos) {
+    return key_for_alt_character(n[4]);
+  }
   if (n.size() == 6 && n.starts_with("ctrl+") && n[5] >= 'a' && n[5] <= 'z') {
     return key_for_character(uint8_t(n[5] - 'a' + 1));
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> name_for_key(KeyStroke key) {
+  for (const auto& k : NAMED_KEYS) {
+    if (k.key == key) return std::string(k.name);
+  }
+  if (key.character == 0) {
+    for (const auto& [prefix, first] :
+         {std::pair{"", scan::F1}, std::pair{"Shift+", scan::SHIFT_F1},
+          std::pair{"Ctrl+", scan::CTRL_F1}, std::pair{"Alt+", scan::ALT_F1}}) {
+      if (key.scan >= first && key.scan < first + 10) {
+        return std::string(prefix) + "F" + std::to_string(key.scan - first + 1);
+      }
+    }
+    for (char c = 'a'; c <= 'z'; ++c) {
+      if (key_for_alt_letter(c) == key) return std::string("Alt+") + ascii_upper(c);
+    }
+    for (const char c : ALT_TOP_ROW) {
+      if (key_for_alt_character(c) == key) return std::string("Alt+") + c;
+    }
+    return std::nullopt;
+  }
+  if (key.character <= 26 && key_for_character(key.character) == key) {
+    return std::string("Ctrl+") + char('A' + key.character - 1);
   }
   return std::nullopt;
 }

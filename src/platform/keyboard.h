@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace movilex {
@@ -129,9 +130,15 @@ std::optional<KeyStroke> key_for_ctrl_character(char c);
 std::optional<KeyStroke> key_for_keypad(char c, KeyModifiers modifiers, bool num_lock);
 
 // Names of the keys without a character, as scripts and front-ends spell
-// them ("F1", "Up", "Ctrl+Home", "Alt+X", "Enter", ...). Matched without
-// regard to case. Keys with a character (Enter, Esc, Tab, Space, Backspace,
-// Ctrl+letter) are named here too.
+// them ("F1", "Up", "Ctrl+Home", "Alt+X", "Enter", "Shift+F1", "Ctrl+PgUp",
+// "Alt+1", ...). Matched without regard to case. Keys with a character
+// (Enter, Esc, Tab, Space, Backspace, Ctrl+letter, Ctrl+Enter) are named
+// here too.
 std::optional<KeyStroke> key_for_name(std::string_view name);
+
+// The name that key_for_name takes back to exactly this keystroke, in the
+// spelling scripts are written in; nothing for a keystroke that has none
+// (the printable characters but the blank, which a script types as text).
+std::optional<std::string> name_for_key(KeyStroke key);
 
 }  // namespace movilex

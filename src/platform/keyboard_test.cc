@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace movilex {
 namespace {
 
@@ -103,6 +108,61 @@ TEST(KeyForKeypad, DigitsWithNumLockCursorKeysWithout) {
         << c.c << " shift " << c.modifiers.shift << " ctrl " << c.modifiers.ctrl << " num lock "
         << c.num_lock;
   }
+
+
+// Every keystroke the key tables can hand the program, once each.
+std::vector<KeyStroke> every_table_keystroke() {
+  std::vector<KeyStroke> keys;
+  auto add = [&](std::optional<KeyStroke> k) {
+    if (k && std::find(keys.begin(), keys.end(), *k) == keys.end()) keys.push_back(*k);
+  };
+  for (int key = 0; key <= int(PcKey::Backspace); ++key) {
+    for (int held = 0; held < 8; ++held) {
+      add(key_for_pc_key(PcKey(key), {.shift = (held & 1) != 0,
+                                      .ctrl = (held & 2) != 0,
+                                      .alt = (held & 4) != 0}));
+    }
+  }
+  for (int c = 0; c < 256; ++c) {
+    if (c != 0) add(key_for_character(uint8_t(c)));  // NUL comes only as Ctrl+2
+    add(key_for_alt_character(char(c)));
+  }
+  return keys;
+}
+
+TEST(KeyNames, EveryKeystrokeOfTheTablesHasANameOrIsText) {
+  int named = 0;
+  for (const KeyStroke& k : every_table_keystroke()) {
+    const bool text = k.character >= 32 && k == key_for_character(k.character);
+    const std::optional<std::string> name = name_for_key(k);
+    if (!name) {
+      EXPECT_TRUE(text) << "no name for character " << int(k.character) << " scan " << int(k.scan);
+      continue;
+    }
+    ++named;
+    EXPECT_EQ(key_for_name(*name), k) << *name;
+  }
+  EXPECT_GT(named, 100);
+}
+
+TEST(KeyNames, SpellingsOfTheModifiedKeys) {
+  const std::pair<const char*, KeyStroke> cases[] = {
+      {"Shift+F1", {0, 0x54}},  {"ctrl+f10", {0, 0x67}},     {"ALT+F2", {0, 0x69}},
+      {"Ctrl+PgUp", {0, 0x84}}, {"Ctrl+PgDn", {0, 0x76}},    {"Alt+1", {0, 0x78}},
+      {"Alt+=", {0, 0x83}},     {"Shift+Tab", {0, 0x0F}},    {"Ctrl+Enter", {10, 0x1C}},
+      {"Centre", {0, 0x4C}},    {"Ctrl+Backspace", {127, 0x0E}}, {"Ctrl+2", {0, 0x03}},
+  };
+  for (const auto& [name, key] : cases) EXPECT_EQ(key_for_name(name), key) << name;
+  for (const char* wrong : {"Shift+F11", "Shift+F01", "Alt+;", "Shift+", "Ctrl+F0", "Shift+Up"}) {
+    EXPECT_EQ(key_for_name(wrong), std::nullopt) << wrong;
+  }
+  // The first name of a keystroke is the one written.
+  EXPECT_EQ(name_for_key({13, 0x1C}), "Enter");
+  EXPECT_EQ(name_for_key({0, 0x3B}), "F1");
+  EXPECT_EQ(name_for_key({0, 0x1E}), "Alt+A");
+  EXPECT_EQ(name_for_key({1, 0x1E}), "Ctrl+A");
+  EXPECT_EQ(name_for_key({'a', 0x1E}), std::nullopt);
+  EXPECT_EQ(name_for_key({0, 0x85}), std::nullopt);  // F11, no key of the program
 }
 
 }  // namespace

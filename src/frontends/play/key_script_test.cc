@@ -72,7 +72,7 @@ TEST(KeyScript, QuotedLineBreaksAreNamedLikeTheirKeys) {
 TEST(KeyScript, ReportsWhatItCannotUse) {
   const std::pair<const char*, int> bad[] = {
       {"F1\nF11", 2}, {"\"open", 1}, {"shot", 1}, {"Enter\n\nBogus", 3},
-      {"Alt+1", 1},   {"F1x", 1},    {"F01", 1},  {"F99999999999", 1}};
+      {"Alt+;", 1},   {"F1x", 1},    {"F01", 1},  {"F99999999999", 1}};
   for (auto [script, line] : bad) {
     const ScriptParse p = parse_key_script(script);
     EXPECT_NE(p.error, "") << script;
