@@ -126,6 +126,10 @@ std::span<const EnvironmentSpec> environment_table() {
   return ENVIRONMENT;
 }
 
+bool sound_switched_off(const char* movilex_sound) {
+  return movilex_sound != nullptr && equal_ignoring_ascii_case(movilex_sound, "off");
+}
+
 std::optional<DateTime> parse_clock(const std::string& text) {
   DateTime t;
   char tail = 0;

@@ -52,6 +52,9 @@ std::span<const OptionSpec> option_table();
 
 CommandLine parse_command_line(const std::vector<std::string>& args);
 
+// MOVILEX_SOUND's value asks for silence, as --mute does: "off", in any case.
+bool sound_switched_off(const char* movilex_sound);
+
 // "YYYY-MM-DD HH:MM:SS", a real date and time.
 std::optional<DateTime> parse_clock(const std::string& text);
 

@@ -86,6 +86,15 @@ TEST(CommandLine, OptionsAreStored) {
   EXPECT_TRUE(parse({"--version"}).version);
 }
 
+TEST(CommandLine, MovilexSoundOffMutesAsTheOptionDoes) {
+  EXPECT_TRUE(sound_switched_off("off"));
+  EXPECT_TRUE(sound_switched_off("OFF"));
+  EXPECT_FALSE(sound_switched_off(nullptr));
+  EXPECT_FALSE(sound_switched_off(""));
+  EXPECT_FALSE(sound_switched_off("on"));
+  EXPECT_FALSE(sound_switched_off("offf"));
+}
+
 TEST(CommandLine, BadCommandLinesNameTheirFault) {
   const struct {
     std::vector<std::string> args;

@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/terminal_loader.h"
 #include "frontends/play/escaped_text.h"
+#include "frontends/play/key_recorder.h"
 #include "frontends/play/play_host.h"
 #include "frontends/window/window_host.h"
 #include "platform/machine.h"
@@ -93,11 +94,25 @@ int run_play(const CommandLine& cl) {
 }
 
 int run_terminal(const CommandLine& cl) {
+  KeyRecorder recorder;
+  TerminalOptions options;
+  options.mute = cl.mute;
+  if (cl.record_file) {
+    options.key_typed = [&recorder](KeyStroke key) { recorder.key(key); };
+    options.screenshot_taken = [&recorder](const std::string& name) { recorder.shot(name); };
+    options.session_ended = [&recorder] { recorder.close(); };
+  }
   std::string error;
-  const std::unique_ptr<Host> host = open_terminal_front_end(&error);
+  std::unique_ptr<Host> host = open_terminal_front_end(options, &error);
   if (!host) {
     std::cerr << "movilex: " << error << "\n";
     return 1;
+  }
+  // Only once the terminal is known to do: a refused start leaves no file.
+  if (cl.record_file && !recorder.open(*cl.record_file, Clock::real().now(), &error)) {
+    host.reset();  // gives the terminal back
+    std::cerr << "movilex: " << error << "\n";
+    return 2;
   }
   Machine m(*host, Clock::real());
   map_devices(m, cl);
@@ -111,8 +126,7 @@ int run_terminal(const CommandLine& cl) {
 int run_window(const CommandLine& cl) {
   WindowHost host;
   WindowOptions options;
-  const char* sound = std::getenv("MOVILEX_SOUND");
-  options.mute = cl.mute || (sound != nullptr && std::string(sound) == "off");
+  options.mute = cl.mute;  // --mute, or MOVILEX_SOUND=off
   std::string error;
   if (!host.open(options, &error)) {
     std::cerr << "movilex: " << error << "\n";
@@ -138,7 +152,8 @@ bool has_display() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const CommandLine cl = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  CommandLine cl = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  if (sound_switched_off(std::getenv("MOVILEX_SOUND"))) cl.mute = true;
   if (!cl.error.empty()) {
     std::cerr << "movilex: " << cl.error << "\n" << usage_hint() << "\n";
     return 2;

@@ -10,7 +10,7 @@
 
 namespace movilex {
 
-std::unique_ptr<Host> open_terminal_front_end(std::string* error) {
+std::unique_ptr<Host> open_terminal_front_end(const TerminalOptions& options, std::string* error) {
   std::vector<std::filesystem::path> places;
   std::error_code failed;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
@@ -31,7 +31,7 @@ std::unique_ptr<Host> open_terminal_front_end(std::string* error) {
       *error = "cannot load the terminal front-end: " + place.string() + " is not its module";
       return nullptr;
     }
-    return std::unique_ptr<Host>(open(error));
+    return std::unique_ptr<Host>(open(options, error));
   }
   *error = "cannot find the terminal front-end (" MOVILEX_TERMINAL_MODULE
            ") beside the program or in " MOVILEX_MODULE_DIR_FROM_BIN;

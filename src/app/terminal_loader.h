@@ -6,12 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "frontends/terminal/terminal_host.h"
 #include "platform/host.h"
 
 namespace movilex {
 
 // The terminal taken over, or null with the reason in *error: the module
 // cannot be found or loaded, or the terminal cannot be driven.
-std::unique_ptr<Host> open_terminal_front_end(std::string* error);
+std::unique_ptr<Host> open_terminal_front_end(const TerminalOptions& options, std::string* error);
 
 }  // namespace movilex

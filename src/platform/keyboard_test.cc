@@ -108,7 +108,7 @@ TEST(KeyForKeypad, DigitsWithNumLockCursorKeysWithout) {
         << c.c << " shift " << c.modifiers.shift << " ctrl " << c.modifiers.ctrl << " num lock "
         << c.num_lock;
   }
-
+}
 
 // Every keystroke the key tables can hand the program, once each.
 std::vector<KeyStroke> every_table_keystroke() {

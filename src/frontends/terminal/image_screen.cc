@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "frontends/terminal/pixel_image.h"
+#include "frontends/terminal/terminal_colours.h"
 #include "render/picture.h"
 
 namespace movilex {
@@ -61,13 +62,15 @@ ImageLayout image_layout(const TerminalGraphics& t) {
     l.width = per_column * GRID_COLUMNS;
     l.height = l.shown_height = per_row * GRID_ROWS;
     l.possible = l.width >= SMALLEST_WIDTH && l.height >= SMALLEST_HEIGHT;
+    l.row = t.top;
+    l.col = t.left;
     return l;
   }
   const bool known = t.cell_width > 0 && t.cell_height > 0;
   l.cell_width = known ? t.cell_width : NATURAL_CELL_WIDTH;
   l.cell_height = known ? t.cell_height : NATURAL_CELL_HEIGHT;
   const int grid_width = l.cell_width * GRID_COLUMNS, grid_height = l.cell_height * GRID_ROWS;
-  const int free_rows = std::max(t.lines - 1, 1);  // above the last line
+  const int free_rows = std::max(t.lines - t.top - 1, 1);  // above the last line
   const bool limited = t.limit_width > 0 && t.limit_height > 0;
   std::tie(l.width, l.height) = limited
                                     ? fitted(grid_width, grid_height, t.limit_width, t.limit_height)
@@ -88,6 +91,8 @@ ImageLayout image_layout(const TerminalGraphics& t) {
   l.columns = ceil_div(l.width, l.cell_width);
   l.rows = ceil_div(l.height, l.cell_height);
   l.row = std::max(0, std::min(l.row, free_rows - ceil_div(l.shown_height, l.cell_height)));
+  l.row += t.top;
+  l.col += t.left;
   l.possible = l.width >= SMALLEST_WIDTH && l.height >= SMALLEST_HEIGHT;
   return l;
 }
@@ -235,7 +240,10 @@ std::string ImageScreen::update(const VideoState& video) {
     }
   }
 
-  const IndexedPicture native = render_indexed(video, 1, 1);
+  IndexedPicture native = render_indexed(video, 1, 1);
+  if (terminal_.grey) {
+    for (uint32_t& colour : native.palette) colour = grey_of(colour);
+  }
   std::string out(SAVE_CURSOR);
   if (full) {
     out += full_picture(native);

@@ -29,11 +29,15 @@ struct TerminalGraphics {
   int lines = 25;  // of the terminal
   // Sixel display mode is set: images would go to the top left.
   bool sixel_display_mode = false;
+  // Where the grid of 80x25 cells starts on the terminal: in its middle,
+  // when it is larger.
+  int top = 0, left = 0;
+  bool grey = false;  // colours declined (NO_COLOR): the picture in shades of grey
 };
 
 struct ImageLayout {
   bool possible = false;      // false: the picture cannot be shown; use symbols
-  int row = 0, col = 0;       // the cell at the picture's top left
+  int row = 0, col = 0;       // the terminal's cell at the picture's top left
   int width = 0, height = 0;  // the picture's pixels
   // Pixels of the picture for one terminal cell. For sixel the terminal's
   // own cells; kitty scales the picture to the cells it covers by itself.

@@ -16,6 +16,7 @@ struct ShownCell {
   uint8_t foreground = 7;  // CGA colours
   uint8_t background = 0;
   bool blink = false;
+  bool reverse = false;  // reverse video: a mark of the front-end's own, over the picture
   bool operator==(const ShownCell&) const = default;
 };
 

@@ -2,7 +2,9 @@
 
 #include <chafa.h>
 
+#include <bit>
 #include <cstring>
+#include <string_view>
 
 #include "render/cga_palette.h"
 
@@ -24,6 +26,7 @@ constexpr int PATTERNS_ACROSS = 16;    // the 256 patterns as 16x16 cells
 constexpr uint32_t LIT = 0xFFFFFFFF;   // RGBA white, opaque
 constexpr uint32_t DARK = 0xFF000000;  // RGBA black, opaque (little-endian bytes R G B A)
 constexpr char32_t EMPTY_BRAILLE = 0x2800;
+constexpr std::string_view ASCII_STROKES = " .,:;'`-_|/\\+=^\"#*";
 
 // The value that is not 0 found most often among counts[1..15], or 0.
 uint8_t most_frequent_lit(const std::array<uint8_t, 16>& counts) {
@@ -47,6 +50,20 @@ uint8_t pooled(const uint8_t* first, int stride, int block_width, int block_heig
   return any ? most_frequent_lit(counts) : 0;
 }
 
+// A stroke for lit dots that libchafa found no ASCII for (a line along a
+// cell's edge, which no character draws there): a column as a bar, a row
+// as a dash by its height, anything else as a dot. Bit dy * 2 + dx.
+char32_t ascii_stroke(uint8_t dots) {
+  constexpr uint8_t LEFT = 0x55, RIGHT = 0xAA;
+  if (std::popcount(uint8_t(dots & LEFT)) >= 3 || std::popcount(uint8_t(dots & RIGHT)) >= 3) {
+    return U'|';
+  }
+  if (dots == 0x03) return U'`';
+  if (dots == 0x0C || dots == 0x30) return U'-';
+  if (dots == 0xC0) return U'_';
+  return U'.';
+}
+
 }  // namespace
 
 std::vector<uint8_t> pool_pixels(const std::vector<uint8_t>& pixels, int width, int height,
@@ -63,7 +80,7 @@ std::vector<uint8_t> pool_pixels(const std::vector<uint8_t>& pixels, int width, 
   return out;
 }
 
-SymbolScreen::SymbolScreen() {
+SymbolScreen::SymbolScreen(SymbolSet symbol_set) : symbol_set_(symbol_set) {
   // libchafa matches each cell on its own: asked once for every pattern of
   // dots, it has given every symbol it ever would. The picture goes in as
   // lit and dark only; the colours are taken from the pixels here, exact CGA
@@ -78,8 +95,14 @@ SymbolScreen::SymbolScreen() {
   chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
   chafa_canvas_config_set_work_factor(config, 0.1f);
   ChafaSymbolMap* map = chafa_symbol_map_new();
-  chafa_symbol_map_add_by_tags(map,
-                               ChafaSymbolTags(CHAFA_SYMBOL_TAG_BRAILLE | CHAFA_SYMBOL_TAG_SPACE));
+  if (symbol_set == SymbolSet::ASCII) {
+    // Strokes and dots only: a letter among the lines of a plot reads as
+    // text that is not there.
+    for (const char c : ASCII_STROKES) chafa_symbol_map_add_by_range(map, gunichar(c), gunichar(c));
+  } else {
+    chafa_symbol_map_add_by_tags(
+        map, ChafaSymbolTags(CHAFA_SYMBOL_TAG_BRAILLE | CHAFA_SYMBOL_TAG_SPACE));
+  }
   chafa_canvas_config_set_symbol_map(config, map);
   chafa_symbol_map_unref(map);
   ChafaCanvas* canvas = chafa_canvas_new(config);
@@ -103,6 +126,9 @@ SymbolScreen::SymbolScreen() {
     const char32_t c =
         chafa_canvas_get_char_at(canvas, pattern % PATTERNS_ACROSS, pattern / PATTERNS_ACROSS);
     symbols_[std::size_t(pattern)] = pattern == 0 || c == EMPTY_BRAILLE ? U' ' : c;
+    if (symbol_set == SymbolSet::ASCII && pattern != 0 && c == U' ') {
+      symbols_[std::size_t(pattern)] = ascii_stroke(uint8_t(pattern));
+    }
   }
   chafa_canvas_unref(canvas);
   chafa_canvas_config_unref(config);
@@ -132,6 +158,7 @@ void SymbolScreen::draw_cell(const IndexedPicture& native, const VideoState& vid
   cell.foreground = lit && pixel.count ? pixel.colour[lit & (pixel.count - 1)] : background;
   cell.background = background;
   cell.blink = false;
+  cell.reverse = false;
 }
 
 void SymbolScreen::render(const VideoState& video, CellGrid* grid) {
@@ -160,10 +187,20 @@ void SymbolScreen::render(const VideoState& video, CellGrid* grid) {
     mode_ = video.mode;
     colour_select_ = video.colour_select;
     memory_ = video.memory;
+
+    // The marks look at the whole picture, so they are made anew whenever
+    // any of it changed.
+    const PixelColours pixel = pixel_colours(video.mode, video.colour_select);
+    uint8_t colours[4] = {};
+    for (uint8_t v = 0; v < 4; ++v)
+      colours[v] = pixel.count ? pixel.colour[v & (pixel.count - 1)] : 7;
+    marked_ = picture_;
+    mark_cells(read_plot(native, cross_hair_), native, colours, symbol_set_ == SymbolSet::ASCII,
+               &marked_);
   }
 
   // The character grid's text over the picture.
-  *grid = picture_;
+  *grid = marked_;
   overlay_graphics_text(video, grid);
 }
 

@@ -5,22 +5,30 @@
 // character last drawn in each cell) is written over it as text, so that
 // labels, values and command bars stay legible; a cell whose last character
 // was a blank shows the picture under it, as a blank drawn over lines would
-// not hide them on the PC's screen either.
+// not hide them on the PC's screen either. What a cell would blur is marked
+// on the symbols (see plot_marks.h): the cross-hair's centre in reverse
+// video, the two sets' markers as + and a square, the grid lighter than the
+// data.
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "frontends/terminal/plot_marks.h"
 #include "frontends/terminal/screen_grid.h"
 #include "platform/video.h"
 #include "render/picture.h"
 
 namespace movilex {
 
+// The symbols a cell's dots become: braille, or for a terminal that takes
+// nothing but ASCII, the ASCII strokes whose shapes come nearest.
+enum class SymbolSet { BRAILLE, ASCII };
+
 class SymbolScreen {
  public:
   // Asks libchafa for its symbol for each pattern of dots, once.
-  SymbolScreen();
+  explicit SymbolScreen(SymbolSet symbols = SymbolSet::BRAILLE);
 
   // The 640x200 (or 320x200) screen as 80x25 cells; in the 40-column grid of
   // mode 4 a character takes two cells, the second one blank. Only the cells
@@ -40,6 +48,9 @@ class SymbolScreen {
   uint8_t colour_select_ = 0;
   std::array<uint8_t, VIDEO_MEMORY_SIZE> memory_{};
   CellGrid picture_;  // the cells without the text over them
+  SymbolSet symbol_set_;
+  CrossHairFinder cross_hair_;
+  CellGrid marked_;  // picture_ with the plot's marks
 };
 
 // Shrinks a picture of pixel values by taking, for each block of

@@ -3,9 +3,13 @@
 #include <chafa.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/video.h"
+#include "plot/plotter.h"
 #include "support/plot_data.h"
 #include "support/plot_screens.h"
+#include "support/session.h"
 #include "support/video_screens.h"
 
 namespace movilex {
@@ -120,13 +124,23 @@ TEST(SymbolScreen, EachCellHasTheSymbolLibchafaPicksForTheWholeScreen) {
   SymbolScreen s;
   CellGrid g;
   s.render(v, &g);
+  // libchafa's symbols, with the plot's marks over them.
+  CellGrid want;
   int symbols = 0;
   for (int row = 0; row < 25; ++row) {
     for (int col = 0; col < 80; ++col) {
-      char32_t want = chafa_canvas_get_char_at(canvas, col, row);
-      if (want == U'\u2800') want = U' ';
-      ASSERT_EQ(g.at(row, col).character, want) << row << ", " << col;
-      symbols += want != U' ';
+      char32_t c = chafa_canvas_get_char_at(canvas, col, row);
+      if (c == U'\u2800') c = U' ';
+      want.at(row, col).character = c;
+      symbols += c != U' ';
+    }
+  }
+  CrossHairFinder first_look;
+  const uint8_t colours[4] = {0, 15, 0, 0};
+  mark_cells(read_plot(native, first_look), native, colours, false, &want);
+  for (int row = 0; row < 25; ++row) {
+    for (int col = 0; col < 80; ++col) {
+      ASSERT_EQ(g.at(row, col).character, want.at(row, col).character) << row << ", " << col;
     }
   }
   EXPECT_GT(symbols, 300);
@@ -136,6 +150,13 @@ TEST(SymbolScreen, EachCellHasTheSymbolLibchafaPicksForTheWholeScreen) {
 }
 
 TEST(SymbolScreen, AfterAChangeTheCellsAreAsIfDrawnAfresh) {
+  // But for the cross-hair's mark, which follows it from the pictures
+  // before, and a fresh screen has seen none.
+  auto same = [](CellGrid a, CellGrid b) {
+    for (ShownCell& c : a.cells) c.reverse = false;
+    for (ShownCell& c : b.cells) c.reverse = false;
+    return a.cells == b.cells;
+  };
   for (const char* mode : {testing::MODE_2, testing::MODE_1}) {
     const testing::PlotScreens screens = testing::plot_screens(mode);
     SymbolScreen kept;
@@ -146,7 +167,7 @@ TEST(SymbolScreen, AfterAChangeTheCellsAreAsIfDrawnAfresh) {
       SymbolScreen fresh;
       CellGrid want;
       fresh.render(*v, &want);
-      ASSERT_TRUE(g.cells == want.cells) << mode;
+      ASSERT_TRUE(same(g, want)) << mode;
     }
     // A new palette recolours every cell.
     VideoState recoloured = screens.plot;
@@ -155,8 +176,72 @@ TEST(SymbolScreen, AfterAChangeTheCellsAreAsIfDrawnAfresh) {
     SymbolScreen fresh;
     CellGrid want;
     fresh.render(recoloured, &want);
-    EXPECT_TRUE(g.cells == want.cells) << mode;
+    EXPECT_TRUE(same(g, want)) << mode;
   }
+}
+
+// The real plotter's picture, with both sets' markers, the grid and the
+// cross-hair, as the symbol screen shows it at each key wait.
+TEST(SymbolScreen, APlotsCrossHairMarkersAndGridAreMarkedOnTheSymbols) {
+  testing::Session s;
+  const testing::Points first = testing::across_zero();
+  testing::Points second = first;
+  for (double& y : second.y) y = -y;
+  SymbolScreen screen;
+  CellGrid g;
+  auto render = [&] {
+    const auto memory = s.vram();
+    screen.render(s.machine().video, &g);
+    EXPECT_EQ(s.vram(), memory);  // presentation only
+  };
+  auto count = [&](auto which) { return std::count_if(g.cells.begin(), g.cells.end(), which); };
+  auto character = [](char32_t c) {
+    return [c](const ShownCell& cell) { return cell.character == c; };
+  };
+  auto reversed = [](const ShownCell& cell) { return cell.reverse; };
+  auto dim_braille = [](const ShownCell& cell) {
+    return cell.foreground == 7 && cell.character > U'\u2800' && cell.character <= U'\u28FF';
+  };
+
+  s.type(testing::MODE_2);
+  s.type("Space");
+  s.check([&] {
+    render();
+    // Ten points of each set get a marker; the legend's square too.
+    EXPECT_GE(count(character(U'+')), 8);
+    EXPECT_GE(count(character(U'\u25A1')), 9);
+    EXPECT_EQ(count(reversed), 0);
+  });
+  s.type("g");
+  s.check([&] {
+    const auto before = count(dim_braille);
+    render();
+    EXPECT_GT(count(dim_braille), before + 40);  // the grid's cells, lighter
+  });
+  s.type("c Right Right Down Down");
+  s.check([&] {
+    render();
+    ASSERT_EQ(count(reversed), 1);
+    // The cross starts 3 pixels inside the frame's corner (96, 0) and has
+    // moved 2 right and 2 down: pixel (101, 5), in cell (0, 12).
+    EXPECT_TRUE(g.at(0, 12).reverse);
+  });
+  s.type("Right Right Right Right Right Right Right Right Down Down Down Down Down Down Down Down");
+  s.check([&] {
+    render();
+    EXPECT_TRUE(g.at(1, 13).reverse);  // (109, 13)
+    EXPECT_EQ(count(reversed), 1);
+  });
+  s.type("Space");
+  s.check([&] {
+    render();
+    EXPECT_EQ(count(reversed), 0);
+  });
+  s.type("q");
+  s.run([&] {
+    plot_arrays(first.x.data(), first.y.data(), first.count(), second.x.data(), second.y.data(),
+                second.count());
+  });
 }
 
 }  // namespace

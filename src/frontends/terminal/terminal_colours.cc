@@ -42,6 +42,10 @@ int direct_value(uint32_t rgb) {
 
 }  // namespace
 
+bool colours_declined(const char* no_color) {
+  return no_color != nullptr && *no_color != '\0';
+}
+
 ColourDepth choose_colour_depth(const TerminalColourTraits& t) {
   if (!t.has_colours || t.colours < 8) return ColourDepth::NONE;
   if (t.rgb && t.colours >= 0x1000000) return ColourDepth::DIRECT;
@@ -67,6 +71,11 @@ int nearest_cga(uint32_t rgb) {
     if (d < best_distance) best = c, best_distance = d;
   }
   return best;
+}
+
+uint32_t grey_of(uint32_t rgb) {
+  const auto level = uint32_t((299 * red(rgb) + 587 * green(rgb) + 114 * blue(rgb) + 500) / 1000);
+  return level << 16 | level << 8 | level;
 }
 
 TextColours colours_of_attribute(uint8_t attribute) {
@@ -110,6 +119,13 @@ void ColourPairs::start(ColourDepth depth, int max_pairs) {
 ColourPairs::Style ColourPairs::style(int fg, int bg) {
   fg &= 15, bg &= 15;
   Style s;
+  if (depth_ == ColourDepth::MONOCHROME) {
+    // Intensity as bold; the monochrome display's reverse video, dark on
+    // light grey, as reverse; every other colour plain.
+    if (fg & 8) s.attributes |= A_BOLD;
+    if ((fg & 7) == 0 && (bg & 7) == 7) s.attributes |= A_REVERSE;
+    return s;
+  }
   if (depth_ == ColourDepth::NONE) {
     if (bg != 0) s.attributes |= A_REVERSE;
     if (fg & 8) s.attributes |= A_BOLD;

@@ -10,11 +10,12 @@
 namespace movilex {
 
 enum class ColourDepth {
-  NONE,       // no colour: backgrounds as reverse video, bright as bold
-  EIGHT,      // the 8 ANSI colours; bright foregrounds as bold
-  SIXTEEN,    // the 16 ANSI colours
-  REDEFINED,  // 16 entries of the terminal's palette set to the CGA colours
-  DIRECT,     // the terminal takes RGB values (terminfo RGB)
+  NONE,        // no colour: backgrounds as reverse video, bright as bold
+  MONOCHROME,  // colours declined (NO_COLOR): what the PC's monochrome display showed
+  EIGHT,       // the 8 ANSI colours; bright foregrounds as bold
+  SIXTEEN,     // the 16 ANSI colours
+  REDEFINED,   // 16 entries of the terminal's palette set to the CGA colours
+  DIRECT,      // the terminal takes RGB values (terminfo RGB)
 };
 
 struct TerminalColourTraits {
@@ -24,6 +25,10 @@ struct TerminalColourTraits {
   bool can_change = false;     // terminfo ccc/initc: palette entries can be set
   std::string_view colorterm;  // $COLORTERM
 };
+
+// NO_COLOR, set and not empty: the user declines colours, whatever the
+// terminal could show.
+bool colours_declined(const char* no_color);
 
 // True colour is announced by $COLORTERM ("truecolor" or "24bit") or by the
 // terminfo entry. Without an RGB entry, exact colours come from redefining
@@ -36,6 +41,10 @@ int ansi_for_cga(int cga);
 // The CGA colour (0-15) nearest to an RGB value: for pictures whose colours
 // came from the CGA palette and were blended by scaling.
 int nearest_cga(uint32_t rgb);
+
+// The grey of the same brightness (its luma, as a monochrome monitor fed
+// the colour signal shows it), for pictures when colours are declined.
+uint32_t grey_of(uint32_t rgb);
 
 // The colour of a text attribute: foreground the low nibble, background
 // bits 4-6, bit 7 blink (the adapter's default, not bright backgrounds).

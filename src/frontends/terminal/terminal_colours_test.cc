@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontends/terminal/curses_api.h"
 #include "render/cga_palette.h"
 
 namespace movilex {
@@ -62,6 +63,37 @@ TEST(TerminalColours, AttributeNibblesAndBlink) {
   EXPECT_EQ(warning.background, 0);
   EXPECT_TRUE(warning.blink);
   EXPECT_EQ(colours_of_attribute(0xF0).background, 7);
+}
+
+TEST(TerminalColours, DeclinedColoursShowWhatAMonochromeDisplayShows) {
+  EXPECT_FALSE(colours_declined(nullptr));
+  EXPECT_FALSE(colours_declined(""));
+  EXPECT_TRUE(colours_declined("1"));
+  EXPECT_TRUE(colours_declined("0"));  // any value, even this one
+
+  ColourPairs pairs;
+  pairs.start(ColourDepth::MONOCHROME, 0);
+  struct Case {
+    int fg, bg;
+    uint32_t attributes;
+  };
+  const Case cases[] = {
+      {7, 0, 0},         {15, 0, A_BOLD}, {14, 1, A_BOLD}, {12, 4, A_BOLD},
+      {0, 7, A_REVERSE}, {9, 0, A_BOLD},  {1, 0, 0},       {8, 7, A_BOLD | A_REVERSE},
+      {7, 1, 0},         {4, 7, 0},
+  };
+  for (const Case& c : cases) {
+    const ColourPairs::Style s = pairs.style(c.fg, c.bg);
+    EXPECT_EQ(s.pair, 0) << c.fg << " on " << c.bg;
+    EXPECT_EQ(s.attributes, c.attributes) << c.fg << " on " << c.bg;
+  }
+}
+
+TEST(TerminalColours, GreysKeepTheBrightness) {
+  EXPECT_EQ(grey_of(0x000000), 0x000000u);
+  EXPECT_EQ(grey_of(0xFFFFFF), 0xFFFFFFu);
+  EXPECT_EQ(grey_of(0xFF0000), 0x4C4C4Cu);
+  EXPECT_LT(grey_of(CGA_PALETTE[1]), grey_of(CGA_PALETTE[14]));  // blue darker than yellow
 }
 
 TEST(TerminalColours, NearestCgaColour) {

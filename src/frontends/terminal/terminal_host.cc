@@ -6,11 +6,15 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <deque>
+#include <iostream>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -20,13 +24,16 @@
 #include "frontends/terminal/graphics_probe.h"
 #include "frontends/terminal/image_screen.h"
 #include "frontends/terminal/key_decoder.h"
+#include "frontends/terminal/narrow_glyphs.h"
 #include "frontends/terminal/pixel_image.h"
 #include "frontends/terminal/screen_grid.h"
 #include "frontends/terminal/symbol_screen.h"
 #include "frontends/terminal/terminal_colours.h"
 #include "frontends/terminal/terminal_signals.h"
+#include "frontends/terminal/terminal_type.h"
 #include "platform/machine.h"
 #include "render/cga_palette.h"
+#include "render/screenshot_file.h"
 
 namespace movilex {
 
@@ -43,6 +50,13 @@ constexpr int BELL_MS = 250;
 // eighth bit, which would make a Latin-1 character of it.
 constexpr std::string_view ALT_SENDS_ESCAPE = "\x1b[?1036h";
 constexpr std::string_view ALT_SETS_EIGHTH_BIT = "\x1b[?1036l";
+// The key that saves the screen, as xterm and its kind send it. The PC
+// program's keyboard has no F12; the decoder drops it.
+constexpr std::u32string_view F12_SEQUENCE = U"\x1b[24~";
+// xterm's title stack (XTWINOPS 22 and 23): the title the terminal had is
+// put back when the program leaves.
+constexpr std::string_view PUSH_TITLE = "\x1b[22;2t";
+constexpr std::string_view POP_TITLE = "\x1b[23;2t";
 
 // A terminfo string capability, or empty.
 std::string_view capability(const char* name) {
@@ -92,8 +106,17 @@ std::vector<std::string> wrapped(std::string_view text, int width) {
 struct TerminalHost::State {
   enum class Shown { NOTHING, TEXT, SYMBOLS, IMAGE, NOTICE };
 
+  // What came from the keyboard, in order: a key for the program, or F12.
+  struct Typed {
+    bool screenshot = false;
+    KeyStroke key;
+  };
+
   bool open = false;
   SCREEN* screen = nullptr;
+  TerminalOptions options;
+  bool narrow = false;      // the locale is not UTF-8: ASCII only
+  bool monochrome = false;  // NO_COLOR
 
   TonePlayer tone;
   bool tone_device = false;
@@ -101,6 +124,10 @@ struct TerminalHost::State {
   ColourPairs pairs;
   bool own_colours = false;  // the terminal's own colours set for the session
   KeyDecoder keys;
+  std::vector<std::u32string> screenshot_sequences;  // what F12 sends
+  std::deque<Typed> typed;                           // read, not yet handed on
+  std::vector<std::string> notes;                    // said again once the terminal is given back
+  bool title_pushed = false;
 
   GraphicsProtocol protocol = GraphicsProtocol::SYMBOLS;
   std::optional<bool> sixel_display_mode;
@@ -111,6 +138,8 @@ struct TerminalHost::State {
 
   Shown shown = Shown::NOTHING;
   int shown_columns = 0;  // of the text mode shown
+  // Where the PC's screen starts: centred in a larger terminal.
+  int screen_top = 0, screen_left = 0;
   uint64_t shown_generation = 0;
   bool redraw_all = true;
   ShownScreen shown_cells;
@@ -141,7 +170,9 @@ struct TerminalHost::State {
   void remove_image();
   void measure_cells();
   SymbolScreen& symbol_screen() {
-    if (!symbols) symbols = std::make_unique<SymbolScreen>();
+    if (!symbols) {
+      symbols = std::make_unique<SymbolScreen>(narrow ? SymbolSet::ASCII : SymbolSet::BRAILLE);
+    }
     return *symbols;
   }
   bool too_small() const { return COLS < NEEDED_COLUMNS || LINES < NEEDED_ROWS; }
@@ -153,6 +184,9 @@ struct TerminalHost::State {
   void suspend();
   void resume();
   void read_keys(Machine& m);
+  void hand_on_typed(Machine& m);
+  void save_screen(const Machine& m);
+  void set_title(const std::string& title);
 };
 
 bool TerminalHost::State::start(std::string* error) {
@@ -165,14 +199,25 @@ bool TerminalHost::State::start(std::string* error) {
     *error = "TERM is not set, so the terminal's type is not known";
     return false;
   }
+  // Whole screens need a cursor that can be put anywhere; a terminal
+  // without one (dumb, a printing terminal) would show the program blind.
+  switch (terminal_type(term)) {
+    case TerminalType::UNKNOWN:
+      *error = std::string("the terminal type \"") + term + "\" is not known to terminfo";
+      return false;
+    case TerminalType::NO_CURSOR:
+      *error = std::string("the terminal type \"") + term +
+               "\" cannot move the cursor, and the program needs one that can; set TERM to "
+               "your terminal's type";
+      return false;
+    case TerminalType::USABLE: break;
+  }
   // The user's character set, which ncursesw needs to write and read UTF-8.
   // Only that: numbers, messages and dates stay in the C forms the program
-  // was written for. A plain ASCII locale (LANG unset) is taken to mean a
-  // UTF-8 terminal nobody configured, as nearly every terminal now is.
+  // was written for. Any other character set, plain ASCII among them, gets
+  // ASCII and the line-drawing set only.
   std::setlocale(LC_CTYPE, "");
-  if (std::string_view(nl_langinfo(CODESET)) == "ANSI_X3.4-1968") {
-    std::setlocale(LC_CTYPE, "C.UTF-8");
-  }
+  narrow = std::string_view(nl_langinfo(CODESET)) != "UTF-8";
 
   // Before ncurses starts, so that it leaves these signals to us.
   if (!install_terminal_signals(error)) return false;
@@ -213,12 +258,17 @@ void TerminalHost::State::stop() {
   tone_device = tone_device_tried = false;
   remove_image();
   write_all(modes_off());
+  if (title_pushed) write_all(POP_TITLE);
+  title_pushed = false;
   set_cursor_visibility(1);
   if (own_colours) write_all(OWN_COLOURS_RESET);
   endwin();
   delscreen(screen);
   screen = nullptr;
   remove_terminal_signals();
+  for (const std::string& note : notes) std::cerr << "movilex: " << note << "\n";
+  notes.clear();
+  if (options.session_ended) options.session_ended();
 }
 
 // The sound device is opened when the first sound is asked for, not at the
@@ -242,6 +292,12 @@ void TerminalHost::State::set_up_keys() {
     const std::string_view sequence = capability(k.capability);
     keys.add_terminfo_key(std::u32string(sequence.begin(), sequence.end()), k.key, k.modifiers);
   }
+  screenshot_sequences.emplace_back(F12_SEQUENCE);
+  const std::string_view f12 = capability("kf12");
+  if (f12.size() > 1 && f12[0] == '\x1b' &&
+      std::u32string(f12.begin(), f12.end()) != F12_SEQUENCE) {
+    screenshot_sequences.emplace_back(f12.begin(), f12.end());
+  }
 }
 
 // The keypad's application mode (so that keypad Enter and the keypad's keys
@@ -259,6 +315,12 @@ std::string TerminalHost::State::modes_off() const {
 }
 
 void TerminalHost::State::set_up_colours() {
+  monochrome = colours_declined(std::getenv("NO_COLOR"));
+  if (monochrome) {
+    pairs.start(ColourDepth::MONOCHROME, 0);
+    wbkgdset(stdscr, ' ');
+    return;
+  }
   TerminalColourTraits traits;
   traits.has_colours = has_colors();
   if (traits.has_colours) {
@@ -344,6 +406,8 @@ void TerminalHost::State::present(const Machine& m) {
 
   if (layout_changed) {
     remove_image();
+    screen_top = std::max(0, (LINES - NEEDED_ROWS) / 2);
+    screen_left = std::max(0, (COLS - columns) / 2);
     werase(stdscr);
     clearok(curscr, TRUE);  // the next update starts from a cleared terminal
     shown_cells.invalidate();
@@ -396,11 +460,17 @@ void TerminalHost::State::draw_cells() {
     const ColourPairs::Style style = pairs.style(c.foreground, c.background);
     attr_t attributes = attr_t(style.attributes);
     if (c.blink) attributes |= A_BLINK;
-    const wchar_t text[2] = {wchar_t(c.character), L'\0'};
+    if (c.reverse) attributes |= A_REVERSE;
+    wchar_t text[2] = {wchar_t(c.character), L'\0'};
+    if (narrow) {
+      const NarrowGlyph g = narrow_glyph(c.character);
+      text[0] = wchar_t(g.character);
+      if (g.line_drawing) attributes |= A_ALTCHARSET;
+    }
     int pair = style.pair;
     cchar_t cell;
     setcchar(&cell, text, attributes, short(pair), &pair);
-    mvwadd_wch(stdscr, i / MAX_COLUMNS, i % MAX_COLUMNS, &cell);
+    mvwadd_wch(stdscr, screen_top + i / MAX_COLUMNS, screen_left + i % MAX_COLUMNS, &cell);
   }
 }
 
@@ -412,7 +482,7 @@ void TerminalHost::State::place_cursor(const VideoState& v) {
   // A cursor of more than half the cell's height is the PC's block cursor.
   const int height = (v.cursor_end & 0x1F) - (v.cursor_start & 0x1F);
   set_cursor_visibility(height >= 4 ? 2 : 1);
-  wmove(stdscr, v.cursor_row[0], v.cursor_col[0]);
+  wmove(stdscr, screen_top + v.cursor_row[0], screen_left + v.cursor_col[0]);
 }
 
 // The cell size in pixels, from the terminal's window size where it tells
@@ -431,6 +501,9 @@ void TerminalHost::State::measure_cells() {
   t.limit_width = limit_width;
   t.limit_height = limit_height;
   t.lines = LINES;
+  t.top = std::max(0, (LINES - NEEDED_ROWS) / 2);
+  t.left = std::max(0, (COLS - NEEDED_COLUMNS) / 2);
+  t.grey = monochrome;
   t.sixel_display_mode = sixel_display_mode == true;
   images.set_terminal(t);
 }
@@ -533,14 +606,77 @@ void TerminalHost::State::read_keys(Machine& m) {
     take_input();
     if (input.size() == before) break;
   }
-  const std::vector<KeyStroke> typed = keys.decode(input);
   const bool blind = too_small();
-  for (const KeyStroke& k : typed) {
-    // While the notice hides the screen, keys would act unseen; only Ctrl+C
-    // still ends the program.
-    if (blind && k.character != 3) continue;
-    keyboard_type(m, k);
+  // The keys up to an F12 (or the end), decoded together.
+  auto take_keys = [&](std::u32string_view part) {
+    for (const KeyStroke& k : keys.decode(part)) {
+      // While the notice hides the screen, keys would act unseen; only
+      // Ctrl+C still ends the program.
+      if (blind && k.character != 3) continue;
+      typed.push_back({false, k});
+    }
+  };
+  std::u32string_view rest = input;
+  for (;;) {
+    std::size_t at = std::u32string_view::npos, length = 0;
+    for (const std::u32string& f12 : screenshot_sequences) {
+      const std::size_t found = rest.find(f12);
+      if (found < at) at = found, length = f12.size();
+    }
+    take_keys(rest.substr(0, at));
+    if (at == std::u32string_view::npos) break;
+    typed.push_back({true, {}});
+    rest.remove_prefix(at + length);
   }
+  hand_on_typed(m);
+}
+
+void TerminalHost::State::hand_on_typed(Machine& m) {
+  while (!typed.empty()) {
+    const Typed t = typed.front();
+    if (t.screenshot) {
+      // As a play script's shot: once the keys before it have been taken
+      // and the program waits for the next.
+      if (!m.keyboard.empty()) return;
+      typed.pop_front();
+      save_screen(m);
+      continue;
+    }
+    typed.pop_front();
+    if (options.key_typed) options.key_typed(t.key);
+    keyboard_type(m, t.key);
+  }
+}
+
+void TerminalHost::State::save_screen(const Machine& m) {
+  std::string error;
+  const std::optional<std::string> stem =
+      write_screenshot(m.video, options.screenshot_folder, std::time(nullptr), &error);
+  if (!stem) {
+    const std::string note = "cannot save the screen: " + error;
+    set_title("movilex: " + note);
+    notes.push_back(note);
+    return;
+  }
+  const std::filesystem::path file = options.screenshot_folder / (*stem + ".png");
+  const std::string name =
+      options.screenshot_folder == "." ? file.filename().string() : file.string();
+  set_title(name);
+  notes.push_back("the screen saved as " + name);
+  if (options.screenshot_taken) options.screenshot_taken(*stem);
+}
+
+void TerminalHost::State::set_title(const std::string& title) {
+  // The Linux console has no title, and would show the text.
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::string_view(term).starts_with("linux")) return;
+  std::string out;
+  if (!title_pushed) out += PUSH_TITLE;
+  title_pushed = true;
+  out += "\x1b]2;";
+  for (const char c : title) out += uint8_t(c) < 0x20 || uint8_t(c) >= 0x7F ? '?' : c;
+  out += '\a';
+  write_all(out);
 }
 
 // ---------------------------------------------------------------------------
@@ -551,8 +687,9 @@ TerminalHost::~TerminalHost() {
   close();
 }
 
-bool TerminalHost::open(std::string* error) {
+bool TerminalHost::open(const TerminalOptions& options, std::string* error) {
   if (state_->open) return true;
+  state_->options = options;
   if (!claim_terminal([this] { close(); })) {
     *error = "the terminal is already taken over";
     return false;
@@ -575,8 +712,9 @@ void TerminalHost::wait_for_key(Machine& m) {
   if (!s.open) machine_terminate(m, 1);
   for (;;) {
     s.handle_signals(m);
-    s.present(m);
+    s.hand_on_typed(m);
     if (!m.keyboard.empty()) return;
+    s.present(m);
     s.tone.settle();
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_descriptor(), POLLIN, 0}};
     const int ready = poll(fds, 2, -1);
@@ -601,7 +739,7 @@ void TerminalHost::idle(Machine& m) {
 
 void TerminalHost::speaker(Machine&, int frequency) {
   State& s = *state_;
-  if (!s.open) return;
+  if (!s.open || s.options.mute) return;
   if (frequency == 0) {
     if (s.tone_device) s.tone.stop();
   } else if (s.sound_device()) {
@@ -613,7 +751,7 @@ void TerminalHost::speaker(Machine&, int frequency) {
 
 void TerminalHost::bell(Machine&) {
   State& s = *state_;
-  if (!s.open) return;
+  if (!s.open || s.options.mute) return;
   if (s.sound_device()) {
     s.tone.beep(BELL_HZ, BELL_MS);
   } else {

@@ -7,7 +7,7 @@
 // Use:
 //   TerminalHost host;
 //   std::string error;
-//   if (!host.open(&error)) { report error; return 1; }
+//   if (!host.open({}, &error)) { report error; return 1; }
 //   Machine m(host, Clock::real());
 //   ... run the program ...
 //   host.finish(m, status);   // or close(); both restore the terminal
@@ -20,13 +20,36 @@
 //
 // MOVILEX_GRAPHICS=sixel|kitty|symbols forces how the graphics screen is
 // shown (see graphics_probe.h); it changes nothing else.
+//
+// The terminal's conventions: a terminal that cannot move the cursor (TERM
+// unset or dumb) is refused; NO_COLOR shows what a monochrome display
+// showed; a locale that is not UTF-8 gets nothing but ASCII, boxes through
+// the line-drawing set; a terminal larger than 80x25 shows the screen in
+// its middle. F12 saves the screen as a PNG (see render/screenshot_file.h),
+// leaving the program's screen as it is: the name goes to the terminal's
+// title and is printed again once the terminal is given back. F11 and F12
+// are not keys of the PC program and never reach it.
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/host.h"
+#include "platform/keyboard.h"
 
 namespace movilex {
+
+struct TerminalOptions {
+  bool mute = false;  // no tone and no bell; the program waits its tones all the same
+  std::filesystem::path screenshot_folder = ".";
+  // Told of each key the program is given, in order, of each F12 picture
+  // (by its name without ".png"), and of the end of the session: what a
+  // recording of the session needs.
+  std::function<void(KeyStroke)> key_typed;
+  std::function<void(const std::string&)> screenshot_taken;
+  std::function<void()> session_ended;
+};
 
 class TerminalHost : public Host {
  public:
@@ -38,7 +61,7 @@ class TerminalHost : public Host {
   // Takes over the terminal on standard input and output. False, with the
   // reason in *error, when they are not a terminal or the terminal cannot be
   // driven; the terminal is then left as it was.
-  bool open(std::string* error);
+  bool open(const TerminalOptions& options, std::string* error);
   // Gives the terminal back as it was. Safe to call more than once.
   void close();
 

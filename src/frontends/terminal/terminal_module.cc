@@ -7,8 +7,8 @@
 // Everything else the module holds stays hidden in it, so that it shares no
 // code and no data with the program but the Machine it is handed.
 extern "C" __attribute__((visibility("default"))) movilex::Host* movilex_open_terminal(
-    std::string* error) {
+    const movilex::TerminalOptions& options, std::string* error) {
   auto host = std::make_unique<movilex::TerminalHost>();
-  if (!host->open(error)) return nullptr;
+  if (!host->open(options, error)) return nullptr;
   return host.release();
 }

@@ -6,16 +6,19 @@
 
 #include <string>
 
+#include "frontends/terminal/terminal_host.h"
 #include "platform/host.h"
 
 namespace movilex {
 
 // The module's one entry point, looked up by this name: takes over the
 // terminal as TerminalHost::open does and hands over the host (the caller
-// deletes it), or gives null with the reason in *error.
-using OpenTerminal = Host* (*)(std::string* error);
+// deletes it), or gives null with the reason in *error. The options' calls
+// reach back into the program (a recording of the session).
+using OpenTerminal = Host* (*)(const TerminalOptions& options, std::string* error);
 inline constexpr char OPEN_TERMINAL_SYMBOL[] = "movilex_open_terminal";
 
 }  // namespace movilex
 
-extern "C" movilex::Host* movilex_open_terminal(std::string* error);
+extern "C" movilex::Host* movilex_open_terminal(const movilex::TerminalOptions& options,
+                                                std::string* error);

@@ -1,0 +1,165 @@
+// The terminal front-end's conventions, with the real binary on a
+// pseudo-terminal: what it refuses, which bytes it writes, what it sounds.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/pty_run.h"
+
+namespace movilex {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::PtyRun;
+
+// xterm's keys.
+constexpr const char* F2 = "\x1bOQ";
+constexpr const char* F10 = "\x1b[21~";
+constexpr const char* MENU_ONE = "What's your pleasure";
+
+class TerminalConventions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/movilex-conventions-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    fs::copy_file(fs::path(MOVILEX_SOURCE_DIR) / "examples" / "quintic.dat", dir_ / "quintic.dat");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  PtyRun start(std::vector<std::string> environment, std::vector<std::string> options = {},
+               int rows = 25, int columns = 80) {
+    std::vector<std::string> argv = {MOVILEX_BINARY};
+    argv.insert(argv.end(), options.begin(), options.end());
+    environment.push_back("MOVILEX_GRAPHICS=symbols");  // no probe to wait for
+    return PtyRun(argv, environment, dir_.string(), rows, columns);
+  }
+
+  fs::path dir_;
+};
+
+// The parameters of every SGR sequence (ESC [ ... m) in the output.
+std::vector<std::string> sgr_parameters(const std::string& output) {
+  static const std::regex sgr("\x1b\\[([0-9;:]*)m");
+  std::vector<std::string> found;
+  for (std::sregex_iterator m(output.begin(), output.end(), sgr), end; m != end; ++m) {
+    found.push_back((*m)[1]);
+  }
+  return found;
+}
+
+// Whether an SGR parameter list sets a foreground or background colour.
+bool sets_colour(const std::string& parameters) {
+  static const std::regex colour("(^|;)(3[0-9]|4[0-9]|9[0-7]|10[0-7])(;|$)");
+  return std::regex_search(parameters, colour);
+}
+
+TEST_F(TerminalConventions, ATerminalThatCannotMoveTheCursorIsRefused) {
+  for (const char* term : {"TERM=dumb", "TERM=no-such-terminal", "TERM="}) {
+    PtyRun run = start({term, "LANG=C.UTF-8"});
+    EXPECT_EQ(run.wait_exit(), 1) << term;
+    EXPECT_NE(run.output().find("movilex: "), std::string::npos) << term << run.output();
+    EXPECT_EQ(run.output().find(MENU_ONE), std::string::npos) << term;
+  }
+  PtyRun dumb = start({"TERM=dumb", "LANG=C.UTF-8"});
+  ASSERT_EQ(dumb.wait_exit(), 1);
+  EXPECT_NE(dumb.output().find("cannot move the cursor"), std::string::npos) << dumb.output();
+}
+
+TEST_F(TerminalConventions, NoColorShowsIntensityAsBoldAndNoColours) {
+  for (const bool declined : {true, false}) {
+    PtyRun run = start(
+        {"TERM=xterm-256color", "LANG=C.UTF-8", std::string("NO_COLOR=") + (declined ? "1" : "")});
+    ASSERT_TRUE(run.wait_for(MENU_ONE)) << run.output();
+    run.type(F10);
+    ASSERT_EQ(run.wait_exit(), 0);
+    const std::vector<std::string> sgr = sgr_parameters(run.output());
+    const bool any_colour = std::any_of(sgr.begin(), sgr.end(), sets_colour);
+    const bool any_bold = std::any_of(sgr.begin(), sgr.end(), [](const std::string& p) {
+      return std::regex_search(p, std::regex("(^|;)1(;|$)"));
+    });
+    EXPECT_EQ(any_colour, !declined) << "NO_COLOR " << declined;
+    EXPECT_TRUE(any_bold || !declined);                          // the menu's bright texts
+    EXPECT_EQ(run.output().find("\x1b]4;"), std::string::npos);  // no palette changed either
+  }
+}
+
+TEST_F(TerminalConventions, ALocaleThatIsNotUtf8GetsNothingButAscii) {
+  for (const char* locale : {"LC_ALL=C", "LC_ALL=POSIX"}) {
+    PtyRun run = start({"TERM=xterm", locale});
+    ASSERT_TRUE(run.wait_for(MENU_ONE)) << run.output();
+    // Read a file and plot it, so that symbols show as well as boxes.
+    run.type(F2);
+    ASSERT_TRUE(run.wait_for("retrieve"));
+    run.type("quintic.dat\r");
+    ASSERT_TRUE(run.wait_for("Fit Data"));
+    run.type("p");
+    ASSERT_TRUE(run.wait_for("graphics mode"));
+    run.type("2\r");
+    ASSERT_TRUE(run.wait_for("Space Bar"));
+    run.type(" ");
+    ASSERT_TRUE(run.wait_for("Redraw"));
+    run.type("qq");
+    ASSERT_TRUE(run.wait_for(MENU_ONE, 20, run.output().rfind("Redraw")));
+    run.type(F10);
+    ASSERT_EQ(run.wait_exit(), 0);
+    const std::string& out = run.output();
+    const auto high =
+        std::find_if(out.begin(), out.end(), [](char c) { return uint8_t(c) >= 0x80; });
+    EXPECT_EQ(high, out.end()) << locale << ": a byte " << std::hex
+                               << (high == out.end() ? 0 : int(uint8_t(*high))) << " at "
+                               << std::dec << (high - out.begin());
+    // The menu's double rule through the line-drawing set: xterm's smacs,
+    // then the horizontal line's letter before the set is left again.
+    const std::size_t line_drawing = out.find("\x1b(0");
+    ASSERT_NE(line_drawing, std::string::npos) << locale;
+    const std::size_t back = out.find("\x1b(B", line_drawing);
+    EXPECT_NE(out.substr(line_drawing, back - line_drawing).find('q'), std::string::npos);
+  }
+}
+
+TEST_F(TerminalConventions, MuteSilencesTheBellAndKeepsTheTonesLength) {
+  struct Case {
+    std::vector<std::string> environment;
+    std::vector<std::string> options;
+    bool rings;
+  };
+  // No sound device, so that the tone would be the terminal's bell.
+  const std::vector<std::string> base = {"TERM=xterm", "LANG=C.UTF-8", "SDL_AUDIODRIVER=none"};
+  auto with = [&](const char* extra) {
+    std::vector<std::string> e = base;
+    if (extra) e.push_back(extra);
+    return e;
+  };
+  const Case cases[] = {
+      {with(nullptr), {}, true},
+      {with(nullptr), {"--mute"}, false},
+      {with("MOVILEX_SOUND=off"), {}, false},
+  };
+  for (const Case& c : cases) {
+    PtyRun run = start(c.environment, c.options);
+    ASSERT_TRUE(run.wait_for(MENU_ONE)) << run.output();
+    const std::size_t before = run.output().size();
+    // A key Menu #1 does not take: the error tone, a quarter of a second,
+    // before the program reads the next key.
+    const auto typed = std::chrono::steady_clock::now();
+    run.type("x");
+    run.type(F10);
+    ASSERT_EQ(run.wait_exit(), 0);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - typed).count();
+    EXPECT_EQ(run.output().find('\a', before) != std::string::npos, c.rings)
+        << (c.options.empty() ? c.environment.back() : c.options[0]);
+    EXPECT_GE(seconds, 0.2);
+  }
+}
+
+}  // namespace
+}  // namespace movilex
