@@ -72,8 +72,14 @@ void KeyScriptWriter::end_line() {
 }
 
 void KeyScriptWriter::flush_text() {
-  if (text_.empty()) return;
-  token(text_ == " " ? std::string("Space") : in_quotes(text_));
+  // Blanks at either end by name: " gc" reads as the Space that left one
+  // screen and the letters typed on the next.
+  std::size_t first = 0, end = text_.size();
+  while (first < end && text_[first] == ' ') ++first;
+  while (end > first && text_[end - 1] == ' ') --end;
+  for (std::size_t i = 0; i < first; ++i) token("Space");
+  if (end > first) token(in_quotes(text_.substr(first, end - first)));
+  for (std::size_t i = end; i < text_.size(); ++i) token("Space");
   text_.clear();
 }
 

@@ -27,6 +27,7 @@ TEST(KeyRecorder, WritesTextByLineAndKeysByName) {
     w.key(key_for_character('p'));
     w.key(key_for_character(' '));
     w.shot("movilex-19870305-090710");
+    for (const KeyStroke& k : text_keys(" gc  ")) w.key(k);
     w.key(*key_for_name("Shift+F1"));
     w.key(key_for_character('q'));
   }
@@ -34,9 +35,9 @@ TEST(KeyRecorder, WritesTextByLineAndKeysByName) {
             "# Keys of a session at the keys, begun 1987-03-05 09:07:09.\n"
             "# Replay: movilex --play FILE --clock \"1987-03-05 09:07:09\"\n"
             "F2 \"my \\\"data\\\".dat\" Enter\n"
-            "\"p \"\n"
+            "\"p\" Space\n"
             "shot movilex-19870305-090710\n"
-            "Shift+F1 \"q\"\n");
+            "Space \"gc\" Space Space Shift+F1 \"q\"\n");
 }
 
 TEST(KeyRecorder, WhatItWritesPlaysBackAsTheSameKeys) {
