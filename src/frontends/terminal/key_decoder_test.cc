@@ -135,7 +135,8 @@ TEST(KeyDecoder, SequencesGiveThePcsKeystrokes) {
       {U"\x1b[A\x1b[B", {{0, 0x48}, {0, 0x50}}},
       {U"\x1bOM12", {{13, 0x1C}, {'1', 0x02}, {'2', 0x03}}},
       // Unknown sequences are dropped whole, never typed as their characters.
-      {U"\x1b[24~a", {{'a', 0x1E}}},  // F12
+      {U"\x1b[24~a", {{'a', 0x1E}}},  // F12, which is no key of the PC program
+      {U"\x1b[23~a", {{'a', 0x1E}}},  // nor F11
       {U"\x1bOzb", {{'b', 0x30}}},
       {U"\x1b[?1;2c", {}},                        // a terminal's reply
       {U"\x1b_Gi=31;OK\x1b\\a", {{'a', 0x1E}}},   // kitty's, late
