@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/binary_run.h"
 #include "support/pty_run.h"
 
 namespace movilex {
@@ -24,15 +25,12 @@ constexpr const char* F2 = "\x1bOQ";
 constexpr const char* F10 = "\x1b[21~";
 constexpr const char* MENU_ONE = "What's your pleasure";
 
-class TerminalConventions : public ::testing::Test {
+class TerminalConventions : public testing::BinaryRun {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/movilex-conventions-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    BinaryRun::SetUp();
     fs::copy_file(fs::path(MOVILEX_SOURCE_DIR) / "examples" / "quintic.dat", dir_ / "quintic.dat");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   PtyRun start(std::vector<std::string> environment, std::vector<std::string> options = {},
                int rows = 25, int columns = 80) {
@@ -41,8 +39,6 @@ class TerminalConventions : public ::testing::Test {
     environment.push_back("MOVILEX_GRAPHICS=symbols");  // no probe to wait for
     return PtyRun(argv, environment, dir_.string(), rows, columns);
   }
-
-  fs::path dir_;
 };
 
 // The parameters of every SGR sequence (ESC [ ... m) in the output.

@@ -79,7 +79,8 @@ class TerminalRun : public BinaryRun {
   void SetUp() override {
     if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
     BinaryRun::SetUp();
-    std::filesystem::copy(std::filesystem::path(MOVILEX_SOURCE_DIR) / "examples", dir_ / "examples");
+    std::filesystem::copy(std::filesystem::path(MOVILEX_SOURCE_DIR) / "examples",
+                          dir_ / "examples");
   }
 
   Tmux& start(const std::string& options, int columns = 80, int rows = 25) {

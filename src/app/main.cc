@@ -100,7 +100,12 @@ int run_terminal(const CommandLine& cl) {
   if (cl.record_file) {
     options.key_typed = [&recorder](KeyStroke key) { recorder.key(key); };
     options.screenshot_taken = [&recorder](const std::string& name) { recorder.shot(name); };
-    options.session_ended = [&recorder] { recorder.close(); };
+    // Also when the program ends through std::exit (Ctrl+C, a signal, an
+    // arithmetic error), once the terminal is the shell's again.
+    options.session_ended = [&recorder] {
+      recorder.close();
+      if (!recorder.failure().empty()) std::cerr << "movilex: " << recorder.failure() << "\n";
+    };
   }
   std::string error;
   std::unique_ptr<Host> host = open_terminal_front_end(options, &error);
@@ -117,9 +122,11 @@ int run_terminal(const CommandLine& cl) {
   Machine m(*host, Clock::real());
   map_devices(m, cl);
   MachineScope scope(m);
-  const int status = start_program(program_main);
+  int status = start_program(program_main);
   host->finish(m, status);
   report_print_problems(m);
+  // A session whose recording is missing keys has not done all it was asked.
+  if (!recorder.failure().empty() && status == 0) status = 1;
   return status;
 }
 

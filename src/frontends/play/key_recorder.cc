@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "frontends/play/escaped_text.h"
 #include "platform/codepage437.h"
 
 namespace movilex {
@@ -122,15 +123,15 @@ void KeyScriptWriter::finish() {
 bool KeyRecorder::open(const std::filesystem::path& path, const DateTime& start,
                        std::string* error) {
   close();
+  path_ = path;
+  failure_.clear();
   file_.open(path, std::ios::binary | std::ios::trunc);
-  if (!file_) {
-    *error = "cannot write the record file " + path.string();
-    return false;
+  if (file_) {
+    writer_ = std::make_unique<KeyScriptWriter>(file_);
+    writer_->header(start);
   }
-  writer_ = std::make_unique<KeyScriptWriter>(file_);
-  writer_->header(start);
   if (!file_) {
-    *error = "cannot write the record file " + path.string();
+    *error = "cannot write the record file " + escaped_text(path.string(), 4096);
     writer_.reset();
     file_.close();
     return false;
@@ -138,18 +139,31 @@ bool KeyRecorder::open(const std::filesystem::path& path, const DateTime& start,
   return true;
 }
 
+void KeyRecorder::note_failure() {
+  if (!file_ && failure_.empty()) {
+    failure_ =
+        "the record file " + escaped_text(path_.string(), 4096) + " could not be written in full";
+  }
+}
+
 void KeyRecorder::key(KeyStroke key) {
-  if (writer_) writer_->key(key);
+  if (!writer_) return;
+  writer_->key(key);
+  note_failure();
 }
 
 void KeyRecorder::shot(const std::string& name) {
-  if (writer_) writer_->shot(name);
+  if (!writer_) return;
+  writer_->shot(name);
+  note_failure();
 }
 
 void KeyRecorder::close() {
   if (!writer_) return;
   writer_.reset();  // writes out what is pending
+  note_failure();
   file_.close();
+  note_failure();
 }
 
 }  // namespace movilex

@@ -54,12 +54,19 @@ class KeyRecorder {
   void shot(const std::string& name);
   // Finishes the script; what comes after is not recorded.
   void close();
+  // Part of the script could not be written (a full disk): the message to
+  // give, or empty.
+  const std::string& failure() const { return failure_; }
 
   ~KeyRecorder() { close(); }
 
  private:
+  void note_failure();
+
+  std::filesystem::path path_;
   std::ofstream file_;
   std::unique_ptr<KeyScriptWriter> writer_;
+  std::string failure_;
 };
 
 }  // namespace movilex

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontends/play/key_script.h"
+#include "support/small_disk.h"
 
 namespace movilex {
 namespace {
@@ -92,11 +93,25 @@ TEST(KeyRecorder, AKeyWithoutANameIsNotedAndACharacterKeptAsText) {
 }
 
 TEST(KeyRecorder, ARecordFileThatCannotBeWrittenIsRefused) {
+  for (const char* path : {"/nonexistent-folder/keys.txt", "/dev/full"}) {
+    KeyRecorder r;
+    std::string error;
+    EXPECT_FALSE(r.open(path, {}, &error)) << path;
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_FALSE(r.is_open());
+  }
+}
+
+TEST(KeyRecorder, ADiskThatFillsDuringTheSessionIsReported) {
+  testing::SmallDisk disk(64);
+  SKIP_WITHOUT_SMALL_DISK(disk);
+  disk.fill_leaving(4096);
   KeyRecorder r;
   std::string error;
-  EXPECT_FALSE(r.open("/nonexistent-folder/keys.txt", {}, &error));
-  EXPECT_NE(error.find("/nonexistent-folder/keys.txt"), std::string::npos);
-  EXPECT_FALSE(r.is_open());
+  ASSERT_TRUE(r.open(disk.path() / "keys.txt", {}, &error)) << error;
+  for (int i = 0; i < 3000; ++i) r.key(*key_for_name("F1"));
+  r.close();
+  EXPECT_NE(r.failure().find("could not be written in full"), std::string::npos) << r.failure();
 }
 
 }  // namespace
