@@ -118,9 +118,8 @@ std::vector<KeyStroke> every_table_keystroke() {
   };
   for (int key = 0; key <= int(PcKey::Backspace); ++key) {
     for (int held = 0; held < 8; ++held) {
-      add(key_for_pc_key(PcKey(key), {.shift = (held & 1) != 0,
-                                      .ctrl = (held & 2) != 0,
-                                      .alt = (held & 4) != 0}));
+      add(key_for_pc_key(
+          PcKey(key), {.shift = (held & 1) != 0, .ctrl = (held & 2) != 0, .alt = (held & 4) != 0}));
     }
   }
   for (int c = 0; c < 256; ++c) {
@@ -147,9 +146,9 @@ TEST(KeyNames, EveryKeystrokeOfTheTablesHasANameOrIsText) {
 
 TEST(KeyNames, SpellingsOfTheModifiedKeys) {
   const std::pair<const char*, KeyStroke> cases[] = {
-      {"Shift+F1", {0, 0x54}},  {"ctrl+f10", {0, 0x67}},     {"ALT+F2", {0, 0x69}},
-      {"Ctrl+PgUp", {0, 0x84}}, {"Ctrl+PgDn", {0, 0x76}},    {"Alt+1", {0, 0x78}},
-      {"Alt+=", {0, 0x83}},     {"Shift+Tab", {0, 0x0F}},    {"Ctrl+Enter", {10, 0x1C}},
+      {"Shift+F1", {0, 0x54}},  {"ctrl+f10", {0, 0x67}},         {"ALT+F2", {0, 0x69}},
+      {"Ctrl+PgUp", {0, 0x84}}, {"Ctrl+PgDn", {0, 0x76}},        {"Alt+1", {0, 0x78}},
+      {"Alt+=", {0, 0x83}},     {"Shift+Tab", {0, 0x0F}},        {"Ctrl+Enter", {10, 0x1C}},
       {"Centre", {0, 0x4C}},    {"Ctrl+Backspace", {127, 0x0E}}, {"Ctrl+2", {0, 0x03}},
   };
   for (const auto& [name, key] : cases) EXPECT_EQ(key_for_name(name), key) << name;
