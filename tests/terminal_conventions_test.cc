@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,10 @@ class TerminalConventions : public testing::BinaryRun {
     std::vector<std::string> argv = {MOVILEX_BINARY};
     argv.insert(argv.end(), options.begin(), options.end());
     environment.push_back("MOVILEX_GRAPHICS=symbols");  // no probe to wait for
+    if (std::none_of(environment.begin(), environment.end(),
+                     [](const std::string& e) { return e.starts_with("SDL_AUDIODRIVER="); })) {
+      environment.push_back("SDL_AUDIODRIVER=dummy");
+    }
     return PtyRun(argv, environment, dir_.string(), rows, columns);
   }
 };
@@ -75,7 +80,7 @@ TEST_F(TerminalConventions, NoColorShowsIntensityAsBoldAndNoColours) {
         {"TERM=xterm-256color", "LANG=C.UTF-8", std::string("NO_COLOR=") + (declined ? "1" : "")});
     ASSERT_TRUE(run.wait_for(MENU_ONE)) << run.output();
     run.type(F10);
-    ASSERT_EQ(run.wait_exit(), 0);
+    ASSERT_EQ(run.wait_exit(), 0) << testing::escaped_output(run.output());
     const std::vector<std::string> sgr = sgr_parameters(run.output());
     const bool any_colour = std::any_of(sgr.begin(), sgr.end(), sets_colour);
     const bool any_bold = std::any_of(sgr.begin(), sgr.end(), [](const std::string& p) {
@@ -105,7 +110,7 @@ TEST_F(TerminalConventions, ALocaleThatIsNotUtf8GetsNothingButAscii) {
     run.type("qq");
     ASSERT_TRUE(run.wait_for(MENU_ONE, 20, run.output().rfind("Redraw")));
     run.type(F10);
-    ASSERT_EQ(run.wait_exit(), 0);
+    ASSERT_EQ(run.wait_exit(), 0) << testing::escaped_output(run.output());
     const std::string& out = run.output();
     const auto high =
         std::find_if(out.begin(), out.end(), [](char c) { return uint8_t(c) >= 0x80; });
@@ -148,7 +153,7 @@ TEST_F(TerminalConventions, MuteSilencesTheBellAndKeepsTheTonesLength) {
     const auto typed = std::chrono::steady_clock::now();
     run.type("x");
     run.type(F10);
-    ASSERT_EQ(run.wait_exit(), 0);
+    ASSERT_EQ(run.wait_exit(), 0) << testing::escaped_output(run.output());
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - typed).count();
     EXPECT_EQ(run.output().find('\a', before) != std::string::npos, c.rings)

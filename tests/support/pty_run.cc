@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 
 namespace movilex::testing {
@@ -31,7 +32,7 @@ int milliseconds_until(Clock::time_point end) {
 PtyRun::PtyRun(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                const std::string& folder, int rows, int columns) {
   std::vector<std::string> env;
-  for (const char* name : {"PATH", "HOME"}) {
+  for (const char* name : {"PATH", "HOME", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
     if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
   }
   env.insert(env.end(), environment.begin(), environment.end());
@@ -114,6 +115,24 @@ int PtyRun::wait_exit(double seconds) {
   if (done != pid_) return -1;
   status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
   return status_;
+}
+
+std::string escaped_output(const std::string& output, std::size_t limit) {
+  const std::string_view tail =
+      std::string_view(output).substr(output.size() > limit ? output.size() - limit : 0);
+  std::string out;
+  static const char* HEX = "0123456789abcdef";
+  for (const char c : tail) {
+    const auto b = uint8_t(c);
+    if (b == '\n' || (b >= 0x20 && b != 0x7F)) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += HEX[b >> 4];
+      out += HEX[b & 15];
+    }
+  }
+  return out;
 }
 
 }  // namespace movilex::testing

@@ -20,8 +20,8 @@ namespace movilex::testing {
 class PtyRun {
  public:
   // Starts `argv` in `folder` on a terminal of rows x columns, with an
-  // environment of PATH and HOME from this process and `environment`
-  // ("NAME=value" each) besides.
+  // environment of PATH and HOME (and the sanitizers' options) from this
+  // process and `environment` ("NAME=value" each) besides.
   PtyRun(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
          const std::string& folder, int rows = 25, int columns = 80);
   // Ends the program with SIGKILL if it still runs.
@@ -52,5 +52,10 @@ class PtyRun {
   int status_ = -1;
   std::string output_;
 };
+
+// A program's output as a test message can show it: escape sequences and
+// other control characters as \x and two hex digits, the last `limit`
+// bytes only.
+std::string escaped_output(const std::string& output, std::size_t limit = 3000);
 
 }  // namespace movilex::testing

@@ -78,7 +78,10 @@ bool SdlLibrary::init(uint32_t subsystem) {
   // SIGINT and SIGTERM stay ours: a front-end restores what it took over
   // before the process ends, which SDL's own handlers would not let it do.
   SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  return InitSubSystem(subsystem) == 0;
+  if (InitSubSystem(subsystem) == 0) return true;
+  // Nothing started: the hint and what the failed start kept go again.
+  if (WasInit(0) == 0) Quit();
+  return false;
 }
 
 void SdlLibrary::quit(uint32_t subsystem) {
