@@ -10,6 +10,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/binary_run.h"
@@ -45,6 +46,30 @@ class TerminalConventions : public testing::BinaryRun {
     return PtyRun(argv, environment, dir_.string(), rows, columns);
   }
 };
+
+// From Menu #1: reads the quintic, plots it in graphics mode 2 (or in mode
+// 1, with palette 1 and colour 1 on blue) and waits for `shown`.
+::testing::AssertionResult plot_the_example(PtyRun& run, const char* shown, bool colour = false) {
+  std::vector<std::pair<const char*, const char*>> steps = {
+      {F2, "retrieve"}, {"quintic.dat\r", "Fit Data"}, {"p", "graphics mode"}};
+  if (colour) {
+    steps.insert(
+        steps.end(),
+        {{"1\r", "backround"}, {"1\r", "forground"}, {"1\r", "plot color"}, {"1\r", "Space Bar"}});
+  } else {
+    steps.push_back({"2\r", "Space Bar"});
+  }
+  steps.push_back({" ", shown});
+  for (const auto& [keys, next] : steps) {
+    const std::size_t from = run.output().size();
+    run.type(keys);
+    if (!run.wait_for(next, 20, from)) {
+      return ::testing::AssertionFailure() << "no " << next << " after " << keys << ":\n"
+                                           << testing::escaped_output(run.output());
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
 
 // The parameters of every SGR sequence (ESC [ ... m) in the output.
 std::vector<std::string> sgr_parameters(const std::string& output) {
@@ -96,17 +121,8 @@ TEST_F(TerminalConventions, ALocaleThatIsNotUtf8GetsNothingButAscii) {
   for (const char* locale : {"LC_ALL=C", "LC_ALL=POSIX"}) {
     PtyRun run = start({"TERM=xterm", locale});
     ASSERT_TRUE(run.wait_for(MENU_ONE)) << run.output();
-    // Read a file and plot it, so that symbols show as well as boxes.
-    run.type(F2);
-    ASSERT_TRUE(run.wait_for("retrieve"));
-    run.type("quintic.dat\r");
-    ASSERT_TRUE(run.wait_for("Fit Data"));
-    run.type("p");
-    ASSERT_TRUE(run.wait_for("graphics mode"));
-    run.type("2\r");
-    ASSERT_TRUE(run.wait_for("Space Bar"));
-    run.type(" ");
-    ASSERT_TRUE(run.wait_for("Redraw"));
+    // A plot, so that symbols show as well as boxes.
+    ASSERT_TRUE(plot_the_example(run, "Redraw"));
     run.type("qq");
     ASSERT_TRUE(run.wait_for(MENU_ONE, 20, run.output().rfind("Redraw")));
     run.type(F10);
@@ -124,6 +140,31 @@ TEST_F(TerminalConventions, ALocaleThatIsNotUtf8GetsNothingButAscii) {
     const std::size_t back = out.find("\x1b(B", line_drawing);
     EXPECT_NE(out.substr(line_drawing, back - line_drawing).find('q'), std::string::npos);
   }
+}
+
+TEST_F(TerminalConventions, PicturesInTheMiddleAndInGreyWithoutColours) {
+  PtyRun run =
+      start({"TERM=xterm", "LANG=C.UTF-8", "NO_COLOR=1", "MOVILEX_GRAPHICS=sixel"}, {}, 31, 100);
+  ASSERT_TRUE(run.wait_for(MENU_ONE)) << testing::escaped_output(run.output());
+  const std::size_t before_plot = run.output().size();
+  ASSERT_TRUE(plot_the_example(run, "\x1b\\", true));  // a sixel image's end
+  run.read_for(0.3);
+  const std::string out = run.output().substr(before_plot);
+  // Placed at the screen's corner, three rows and ten columns in.
+  const std::size_t image = out.find("\x1bP");
+  ASSERT_NE(image, std::string::npos);
+  EXPECT_NE(out.rfind("\x1b[4;11H", image), std::string::npos) << testing::escaped_output(out);
+  // Each colour register of the image a grey.
+  static const std::regex colour("#[0-9]+;2;([0-9]+);([0-9]+);([0-9]+)");
+  int registers = 0;
+  for (std::sregex_iterator m(out.begin(), out.end(), colour), end; m != end; ++m, ++registers) {
+    EXPECT_TRUE((*m)[1] == (*m)[2] && (*m)[2] == (*m)[3]) << m->str();
+  }
+  EXPECT_GE(registers, 2);
+  run.type("qq");
+  ASSERT_TRUE(run.wait_for(MENU_ONE, 20, before_plot + image));
+  run.type(F10);
+  EXPECT_EQ(run.wait_exit(), 0);
 }
 
 TEST_F(TerminalConventions, MuteSilencesTheBellAndKeepsTheTonesLength) {
