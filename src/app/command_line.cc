@@ -257,11 +257,16 @@ std::string usage_text() {
       "Ctrl+Shift+V or the middle button types the clipboard's text.\n"
       "\n"
       "Exit status: 0 after F10 at the first menu, or when a script is used up;\n"
-      "1 when the terminal or the window cannot be used, or a play run cannot write\n"
-      "its shots or trace (the message names the file); 2 for a bad command line or\n"
-      "script, and when the program stops on an arithmetic error (errno=30,\n"
-      "errno=32) or for want of memory; 130 after Ctrl+C or when the window is\n"
-      "closed; 128 + N after another signal N.\n";
+      "1 when the terminal or the window cannot be used, or a play run cannot write
+"
+      "its shots or trace, or a session its recording (the message names the file);
+"
+      "2 for a bad command line, script or record file, and when the program stops
+"
+      "on an arithmetic error (errno=30, errno=32) or for want of memory; 130 after
+"
+      "Ctrl+C or when the window is closed; 128 + N after another signal N.
+";
   return text;
 }
 
