@@ -43,7 +43,7 @@ struct NamedKey {
 
 // In the spelling that scripts are written in; looked up without regard to
 // case. Where two names give one keystroke, the first is the one written.
-constexpr std::array<NamedKey, 31> NAMED_KEYS{{
+constexpr std::array<NamedKey, 34> NAMED_KEYS{{
     {"Enter", {13, scan::ENTER}},
     {"Esc", {27, scan::ESC}},
     {"Space", {32, scan::SPACE}},
@@ -76,6 +76,9 @@ constexpr std::array<NamedKey, 31> NAMED_KEYS{{
     {"Ctrl+Backspace", {127, scan::BACKSPACE}},
     {"Ctrl+2", {0, 0x03}},
     {"Ctrl+[", {27, 0x1A}},
+    {"Pad*", {'*', scan::KEYPAD_STAR}},
+    {"Pad-", {'-', scan::KEYPAD_MINUS}},
+    {"Pad+", {'+', scan::KEYPAD_PLUS}},
 }};
 }  // namespace
 

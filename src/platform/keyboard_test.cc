@@ -116,7 +116,7 @@ std::vector<KeyStroke> every_table_keystroke() {
   auto add = [&](std::optional<KeyStroke> k) {
     if (k && std::find(keys.begin(), keys.end(), *k) == keys.end()) keys.push_back(*k);
   };
-  for (int key = 0; key <= int(PcKey::Backspace); ++key) {
+  for (int key = 0; key <= int(PcKey::KeypadSlash); ++key) {
     for (int held = 0; held < 8; ++held) {
       add(key_for_pc_key(
           PcKey(key), {.shift = (held & 1) != 0, .ctrl = (held & 2) != 0, .alt = (held & 4) != 0}));
@@ -146,10 +146,11 @@ TEST(KeyNames, EveryKeystrokeOfTheTablesHasANameOrIsText) {
 
 TEST(KeyNames, SpellingsOfTheModifiedKeys) {
   const std::pair<const char*, KeyStroke> cases[] = {
-      {"Shift+F1", {0, 0x54}},  {"ctrl+f10", {0, 0x67}},         {"ALT+F2", {0, 0x69}},
-      {"Ctrl+PgUp", {0, 0x84}}, {"Ctrl+PgDn", {0, 0x76}},        {"Alt+1", {0, 0x78}},
-      {"Alt+=", {0, 0x83}},     {"Shift+Tab", {0, 0x0F}},        {"Ctrl+Enter", {10, 0x1C}},
-      {"Centre", {0, 0x4C}},    {"Ctrl+Backspace", {127, 0x0E}}, {"Ctrl+2", {0, 0x03}},
+      {"Shift+F1", {0, 0x54}},  {"ctrl+f10", {0, 0x67}},  {"ALT+F2", {0, 0x69}},
+      {"Ctrl+PgUp", {0, 0x84}}, {"Ctrl+PgDn", {0, 0x76}}, {"Alt+1", {0, 0x78}},
+      {"Alt+=", {0, 0x83}},     {"Shift+Tab", {0, 0x0F}}, {"Ctrl+Enter", {10, 0x1C}},
+      {"Centre", {0, 0x4C}},    {"pad+", {'+', 0x4E}},    {"Ctrl+Backspace", {127, 0x0E}},
+      {"Ctrl+2", {0, 0x03}},
   };
   for (const auto& [name, key] : cases) EXPECT_EQ(key_for_name(name), key) << name;
   for (const char* wrong : {"Shift+F11", "Shift+F01", "Alt+;", "Shift+", "Ctrl+F0", "Shift+Up"}) {
