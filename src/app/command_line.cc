@@ -257,16 +257,11 @@ std::string usage_text() {
       "Ctrl+Shift+V or the middle button types the clipboard's text.\n"
       "\n"
       "Exit status: 0 after F10 at the first menu, or when a script is used up;\n"
-      "1 when the terminal or the window cannot be used, or a play run cannot write
-"
-      "its shots or trace, or a session its recording (the message names the file);
-"
-      "2 for a bad command line, script or record file, and when the program stops
-"
-      "on an arithmetic error (errno=30, errno=32) or for want of memory; 130 after
-"
-      "Ctrl+C or when the window is closed; 128 + N after another signal N.
-";
+      "1 when the terminal or the window cannot be used, or a play run cannot write\n"
+      "its shots or trace, or a session its recording (the message names the file);\n"
+      "2 for a bad command line, script or record file, and when the program stops\n"
+      "on an arithmetic error (errno=30, errno=32) or for want of memory; 130 after\n"
+      "Ctrl+C or when the window is closed; 128 + N after another signal N.\n";
   return text;
 }
 
