@@ -240,8 +240,9 @@ std::string usage_text() {
       "Ins Del Ctrl+Left Ctrl+Right Ctrl+Home Ctrl+End F1..F10 Alt+A..Alt+Z\n"
       "Ctrl+A..Ctrl+Z, and with Shift, Ctrl or Alt: Shift+F1.. Ctrl+F1.. Alt+F1..\n"
       "Ctrl+PgUp Ctrl+PgDn Shift+Tab Ctrl+Enter Ctrl+Backspace Ctrl+2 Ctrl+[ Centre\n"
-      "Pad* Pad- Pad+ Alt+0..Alt+9 Alt+- Alt+=; shot NAME writes NAME.txt, .attr,\n"
-      ".state, .vram and .png once the keys before it are taken; # starts a comment.\n";
+      "Pad0..Pad9 Pad. Pad* Pad- Pad+ Alt+0..Alt+9 Alt+- Alt+=; shot NAME writes\n"
+      "NAME.txt, .attr, .state, .vram and .png once the keys before it are taken; #\n"
+      "starts a comment.\n";
   text += PLAY_SCRIPT_SIZE;
   text +=
       "\n"

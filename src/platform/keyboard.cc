@@ -232,6 +232,7 @@ int function_key_number(std::string_view n) {
 }
 
 constexpr std::string_view ALT_TOP_ROW = "1234567890-=";
+constexpr std::string_view PAD_CHARACTERS = "0123456789.";
 
 }  // namespace
 
@@ -261,6 +262,12 @@ std::optional<KeyStroke> key_for_name(std::string_view name) {
   if (n.size() == 6 && n.starts_with("ctrl+") && n[5] >= 'a' && n[5] <= 'z') {
     return key_for_character(uint8_t(n[5] - 'a' + 1));
   }
+  // The keypad's digits and point with NumLock on: their characters, from
+  // keys of their own.
+  if (n.size() == 4 && n.starts_with("pad") &&
+      PAD_CHARACTERS.find(n[3]) != std::string_view::npos) {
+    return key_for_keypad(n[3], {}, true);
+  }
   return std::nullopt;
 }
 
@@ -286,6 +293,9 @@ std::optional<std::string> name_for_key(KeyStroke key) {
   }
   if (key.character <= 26 && key_for_character(key.character) == key) {
     return std::string("Ctrl+") + char('A' + key.character - 1);
+  }
+  for (const char c : PAD_CHARACTERS) {
+    if (key_for_keypad(c, {}, true) == key) return std::string("Pad") + c;
   }
   return std::nullopt;
 }

@@ -125,6 +125,12 @@ std::vector<KeyStroke> every_table_keystroke() {
   for (int c = 0; c < 256; ++c) {
     if (c != 0) add(key_for_character(uint8_t(c)));  // NUL comes only as Ctrl+2
     add(key_for_alt_character(char(c)));
+    add(key_for_ctrl_character(char(c)));
+    for (int held = 0; held < 16; ++held) {
+      add(key_for_keypad(
+          char(c), {.shift = (held & 1) != 0, .ctrl = (held & 2) != 0, .alt = (held & 4) != 0},
+          (held & 8) != 0));
+    }
   }
   return keys;
 }
@@ -150,7 +156,7 @@ TEST(KeyNames, SpellingsOfTheModifiedKeys) {
       {"Ctrl+PgUp", {0, 0x84}}, {"Ctrl+PgDn", {0, 0x76}}, {"Alt+1", {0, 0x78}},
       {"Alt+=", {0, 0x83}},     {"Shift+Tab", {0, 0x0F}}, {"Ctrl+Enter", {10, 0x1C}},
       {"Centre", {0, 0x4C}},    {"pad+", {'+', 0x4E}},    {"Ctrl+Backspace", {127, 0x0E}},
-      {"Ctrl+2", {0, 0x03}},
+      {"Ctrl+2", {0, 0x03}},    {"Pad7", {'7', 0x47}},    {"Pad.", {'.', 0x53}},
   };
   for (const auto& [name, key] : cases) EXPECT_EQ(key_for_name(name), key) << name;
   for (const char* wrong : {"Shift+F11", "Shift+F01", "Alt+;", "Shift+", "Ctrl+F0", "Shift+Up"}) {

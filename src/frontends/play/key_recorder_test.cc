@@ -87,9 +87,10 @@ TEST(KeyRecorder, AKeyWithoutANameIsNotedAndACharacterKeptAsText) {
   {
     KeyScriptWriter w(out);
     w.key({0, 0x85});    // F11: no key of the program, no name
-    w.key({'7', 0x47});  // the keypad's 7 with NumLock on
+    w.key({'x', 0x60});  // a character from a key no table has
+    w.key({'7', 0x47});  // the keypad's 7 with NumLock on, which has one
   }
-  EXPECT_EQ(out.str(), "# a key without a name here: scan code 85\n\"7\"\n");
+  EXPECT_EQ(out.str(), "# a key without a name here: scan code 85\n\"x\" Pad7\n");
 }
 
 TEST(KeyRecorder, ARecordFileThatCannotBeWrittenIsRefused) {
