@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "app/command_line.h"
@@ -93,59 +95,70 @@ int run_play(const CommandLine& cl) {
   return status;
 }
 
-int run_terminal(const CommandLine& cl) {
-  KeyRecorder recorder;
-  TerminalOptions options;
-  options.mute = cl.mute;
-  if (cl.record_file) {
-    options.key_typed = [&recorder](KeyStroke key) { recorder.key(key); };
-    options.screenshot_taken = [&recorder](const std::string& name) { recorder.shot(name); };
-    // Also when the program ends through std::exit (Ctrl+C, a signal, an
-    // arithmetic error), once the terminal is the shell's again.
-    options.session_ended = [&recorder] {
-      recorder.close();
-      if (!recorder.failure().empty()) std::cerr << "movilex: " << recorder.failure() << "\n";
-    };
-  }
+// --record: the front-end tells the recorder of each key, each F12 picture
+// and the session's end, also when the program ends through std::exit
+// (Ctrl+C, a signal, an arithmetic error, the window closed).
+template <typename Options>
+void record_into(KeyRecorder& recorder, Options& options) {
+  options.key_typed = [&recorder](KeyStroke key) { recorder.key(key); };
+  options.screenshot_taken = [&recorder](const std::string& name) { recorder.shot(name); };
+  options.session_ended = [&recorder] {
+    recorder.close();
+    if (!recorder.failure().empty()) std::cerr << "movilex: " << recorder.failure() << "\n";
+  };
+}
+
+// A session at the keys, once its front-end is open: the recording begun
+// (only now, so that a refused start leaves no file), the program run.
+int run_session(const CommandLine& cl, Host& host, const std::function<void()>& close_host,
+                KeyRecorder& recorder, const Clock& clock) {
   std::string error;
-  std::unique_ptr<Host> host = open_terminal_front_end(options, &error);
-  if (!host) {
-    std::cerr << "movilex: " << error << "\n";
-    return 1;
-  }
-  // Only once the terminal is known to do: a refused start leaves no file.
-  if (cl.record_file && !recorder.open(*cl.record_file, Clock::real().now(), &error)) {
-    host.reset();  // gives the terminal back
+  if (cl.record_file && !recorder.open(*cl.record_file, clock.now(), &error)) {
+    close_host();
     std::cerr << "movilex: " << error << "\n";
     return 2;
   }
-  Machine m(*host, Clock::real());
+  Machine m(host, clock);
   map_devices(m, cl);
   MachineScope scope(m);
   int status = start_program(program_main);
-  host->finish(m, status);
+  host.finish(m, status);
   report_print_problems(m);
   // A session whose recording is missing keys has not done all it was asked.
   if (!recorder.failure().empty() && status == 0) status = 1;
   return status;
 }
 
+int run_terminal(const CommandLine& cl) {
+  KeyRecorder recorder;
+  TerminalOptions options;
+  options.mute = cl.mute;  // --mute, or MOVILEX_SOUND=off
+  if (cl.record_file) record_into(recorder, options);
+  std::string error;
+  std::unique_ptr<Host> host = open_terminal_front_end(options, &error);
+  if (!host) {
+    std::cerr << "movilex: " << error << "\n";
+    return 1;
+  }
+  // Deleting the host gives the terminal back.
+  return run_session(
+      cl, *host, [&host] { host.reset(); }, recorder, Clock::real());
+}
+
 int run_window(const CommandLine& cl) {
-  WindowHost host;
+  KeyRecorder recorder;
   WindowOptions options;
   options.mute = cl.mute;  // --mute, or MOVILEX_SOUND=off
+  if (cl.record_file) record_into(recorder, options);
+  WindowHost host;
   std::string error;
   if (!host.open(options, &error)) {
     std::cerr << "movilex: " << error << "\n";
     return 1;
   }
-  Machine m(host, cl.clock ? Clock::real_from(*cl.clock) : Clock::real());
-  map_devices(m, cl);
-  MachineScope scope(m);
-  const int status = start_program(program_main);
-  host.finish(m, status);
-  report_print_problems(m);
-  return status;
+  return run_session(
+      cl, host, [&host] { host.close(); }, recorder,
+      cl.clock ? Clock::real_from(*cl.clock) : Clock::real());
 }
 
 bool has_display() {

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "render/picture.h"
 #include "render/png_writer.h"
 
 namespace movilex {
@@ -31,7 +30,7 @@ std::optional<std::string> write_screenshot(const VideoState& video,
     const std::filesystem::path path = folder / (stem + ".png");
     std::error_code ec;
     if (std::filesystem::exists(path, ec) || ec) continue;
-    if (!write_png(render_screen(video), path, error)) return std::nullopt;
+    if (!write_screen_png(video, path, error)) return std::nullopt;
     return stem;
   }
   *error = "too many pictures named " + first + " in " + folder.string();

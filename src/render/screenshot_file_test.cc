@@ -46,7 +46,7 @@ TEST_F(ScreenshotFile, NamedByTheMinuteAndSecondWithoutOverwriting) {
   EXPECT_EQ(write_screenshot(screen, dir_, when, &error), "movilex-19870305-090709-2") << error;
   // The same picture as a shot's.
   std::vector<uint8_t> expected;
-  ASSERT_TRUE(encode_png(render_screen(screen), &expected, &error));
+  ASSERT_TRUE(encode_screen_png(screen, &expected, &error));
   const std::string written = read(dir_ / "movilex-19870305-090709-2.png");
   EXPECT_EQ(written, std::string(expected.begin(), expected.end()));
 }

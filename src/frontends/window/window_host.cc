@@ -13,10 +13,10 @@
 #include "frontends/sdl/tone_player.h"
 #include "frontends/window/adapter_blink.h"
 #include "frontends/window/screen_scaler.h"
-#include "frontends/window/screenshot.h"
 #include "frontends/window/window_keys.h"
 #include "platform/machine.h"
 #include "render/picture.h"
+#include "render/screenshot_file.h"
 
 namespace movilex {
 
@@ -157,6 +157,7 @@ bool WindowHost::State::open(const WindowOptions& o, std::string* error) {
 void WindowHost::State::close() {
   tone.close();
   if (!sdl) return;
+  if (options.session_ended) options.session_ended();
   if (staging) sdl->FreeSurface(staging);
   staging = nullptr;
   shown_surface = nullptr;
@@ -290,7 +291,10 @@ void WindowHost::State::take_events(Machine& m, bool wait, int timeout_ms) {
   keys.settle(&typed);
   // Closed, the program ends at once, whatever was typed before.
   if (close_requested) machine_terminate(m, 130);
-  for (const KeyStroke& k : typed) keyboard_type(m, k);
+  for (const KeyStroke& k : typed) {
+    if (options.key_typed) options.key_typed(k);
+    keyboard_type(m, k);
+  }
 }
 
 int WindowHost::State::wait_timeout() {
@@ -342,9 +346,10 @@ void WindowHost::State::set_title(const std::string& note) {
 
 void WindowHost::State::save_screen(const Machine& m) {
   std::string error;
-  const std::optional<std::string> name =
-      save_screenshot(m.video, options.screenshot_folder, std::time(nullptr), &error);
-  set_title(name ? "saved " + *name : "cannot save the screen: " + error);
+  const std::optional<std::string> stem =
+      write_screenshot(m.video, options.screenshot_folder, std::time(nullptr), &error);
+  set_title(stem ? "saved " + *stem + ".png" : "cannot save the screen: " + error);
+  if (stem && options.screenshot_taken) options.screenshot_taken(*stem);
 }
 
 void WindowHost::State::paste(bool selection, std::vector<KeyStroke>* typed) {

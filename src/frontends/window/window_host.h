@@ -22,10 +22,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/host.h"
+#include "platform/keyboard.h"
 
 namespace movilex {
 
@@ -36,6 +38,12 @@ struct WindowOptions {
   int width = 0;
   int height = 0;
   std::filesystem::path screenshot_folder = ".";
+  // Told of each key the program is given, in order, of each F12 picture
+  // (by its name without ".png"), and of the window's closing: what a
+  // recording of the session needs.
+  std::function<void(KeyStroke)> key_typed;
+  std::function<void(const std::string&)> screenshot_taken;
+  std::function<void()> session_ended;
 };
 
 class WindowHost : public Host {

@@ -41,8 +41,7 @@ class WindowHostTest : public ::testing::Test {
     unsetenv("SDL_VIDEODRIVER");
   }
 
-  void open(int width, int height) {
-    WindowOptions options;
+  void open(int width, int height, WindowOptions options = {}) {
     options.width = width;
     options.height = height;
     options.screenshot_folder = folder;
@@ -268,6 +267,25 @@ TEST_F(WindowHostTest, F12SavesTheScreenAndNamesItInTheTitle) {
               std::string::npos);
   }
   fs::permissions(folder, fs::perms::owner_all);
+}
+
+TEST_F(WindowHostTest, ARecordingIsToldOfTheKeysThePicturesAndTheEnd) {
+  std::vector<std::string> told;
+  WindowOptions options;
+  options.key_typed = [&](KeyStroke k) { told.push_back(name_for_key(k).value_or("?")); };
+  options.screenshot_taken = [&](const std::string& stem) { told.push_back("shot " + stem); };
+  options.session_ended = [&] { told.push_back("end"); };
+  open(640, 480, options);
+  push_key(SDL_SCANCODE_F12, SDLK_F12);
+  take_keys();
+  push_key(SDL_SCANCODE_F2, SDLK_F2);
+  take_keys();
+  host.close();
+  ASSERT_EQ(told.size(), 5u);
+  EXPECT_TRUE(told[0].starts_with("shot movilex-")) << told[0];
+  EXPECT_FALSE(told[0].ends_with(".png"));
+  EXPECT_EQ(std::vector<std::string>(told.begin() + 1, told.end()),
+            (std::vector<std::string>{"F1", "F2", "F1", "end"}));
 }
 
 TEST_F(WindowHostTest, F11AndAltEnterToggleFullScreen) {
