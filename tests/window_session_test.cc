@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/tmux.h"
 #include "support/window_picture.h"
 
 // Xlib's macros (None, Status, True...) stay out of everything above.
@@ -31,21 +32,11 @@ namespace {
 namespace fs = std::filesystem;
 using movilex::Picture;
 using movilex::testing::compare_window;
+using movilex::testing::output_of;
 using movilex::testing::read_png;
 using Steady = std::chrono::steady_clock;
 
 constexpr const char* CLOCK = "1987-03-05 09:07:09";
-
-std::string output_of(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  std::array<char, 4096> buffer;
-  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), p))
-    out.append(buffer.data(), n);
-  pclose(p);
-  return out;
-}
 
 bool installed(const char* program) {
   return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;

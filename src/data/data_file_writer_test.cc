@@ -14,6 +14,7 @@
 
 #include "data/data_file_reader.h"
 #include "shell/console.h"
+#include "support/search_path.h"
 #include "support/session.h"
 #include "support/small_disk.h"
 
@@ -296,19 +297,7 @@ TEST(WriteDataFile, DevicesOpenLikeExistingFiles) {
   }
 }
 
-// Runs with PATH set to `dirs`.
-class SearchPath {
- public:
-  explicit SearchPath(const std::string& dirs) {
-    const char* old = std::getenv("PATH");
-    if (old) old_ = old;
-    setenv("PATH", dirs.c_str(), 1);
-  }
-  ~SearchPath() { setenv("PATH", old_.c_str(), 1); }
-
- private:
-  std::string old_;
-};
+using movilex::testing::SearchPath;
 
 TEST(WriteDataFile, ThePrinterAlwaysOpens) {
   Session s;

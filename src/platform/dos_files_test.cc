@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "platform/machine.h"
+#include "support/search_path.h"
 #include "support/session.h"
 
 namespace movilex {
@@ -33,20 +34,7 @@ DosTransfer write_text(Machine& m, uint16_t handle, std::string_view text) {
   return dos_write(m, handle, reinterpret_cast<const uint8_t*>(text.data()), uint16_t(text.size()));
 }
 
-// Runs with PATH set to `dirs`, as a user whose system has (or lacks) a
-// print spooler there.
-class SearchPath {
- public:
-  explicit SearchPath(const std::string& dirs) {
-    const char* old = std::getenv("PATH");
-    if (old) old_ = old;
-    setenv("PATH", dirs.c_str(), 1);
-  }
-  ~SearchPath() { setenv("PATH", old_.c_str(), 1); }
-
- private:
-  std::string old_;
-};
+using movilex::testing::SearchPath;
 
 // A stand-in for the system's lpr that keeps what it is given.
 std::filesystem::path make_spooler(const std::filesystem::path& dir, const std::string& body) {
