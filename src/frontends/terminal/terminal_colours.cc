@@ -87,13 +87,13 @@ bool sets_own_colours(ColourDepth depth, std::string_view term) {
 }
 
 std::string own_colours_sequence() {
-  auto spec = [](uint32_t rgb) {
+  auto x_colour = [](uint32_t rgb) {
     char text[24];
     std::snprintf(text, sizeof text, "rgb:%02x/%02x/%02x", red(rgb), green(rgb), blue(rgb));
     return std::string(text);
   };
-  return "\x1b]10;" + spec(CGA_PALETTE[NORMAL_FOREGROUND]) + "\x1b\\\x1b]11;" +
-         spec(CGA_PALETTE[NORMAL_BACKGROUND]) + "\x1b\\";
+  return "\x1b]10;" + x_colour(CGA_PALETTE[NORMAL_FOREGROUND]) + "\x1b\\\x1b]11;" +
+         x_colour(CGA_PALETTE[NORMAL_BACKGROUND]) + "\x1b\\";
 }
 
 void ColourPairs::start(ColourDepth depth, int max_pairs) {
