@@ -98,14 +98,15 @@ int run_play(const CommandLine& cl) {
 // --record: the front-end tells the recorder of each key, each F12 picture
 // and the session's end, also when the program ends through std::exit
 // (Ctrl+C, a signal, an arithmetic error, the window closed).
-template <typename Options>
-void record_into(KeyRecorder& recorder, Options& options) {
-  options.key_typed = [&recorder](KeyStroke key) { recorder.key(key); };
-  options.screenshot_taken = [&recorder](const std::string& name) { recorder.shot(name); };
-  options.session_ended = [&recorder] {
+SessionHooks recording_into(KeyRecorder& recorder) {
+  SessionHooks hooks;
+  hooks.key_typed = [&recorder](KeyStroke key) { recorder.key(key); };
+  hooks.screenshot_taken = [&recorder](const std::string& name) { recorder.shot(name); };
+  hooks.session_ended = [&recorder] {
     recorder.close();
     if (!recorder.failure().empty()) std::cerr << "movilex: " << recorder.failure() << "\n";
   };
+  return hooks;
 }
 
 // A session at the keys, once its front-end is open: the recording begun
@@ -133,7 +134,7 @@ int run_terminal(const CommandLine& cl) {
   KeyRecorder recorder;
   TerminalOptions options;
   options.mute = cl.mute;  // --mute, or MOVILEX_SOUND=off
-  if (cl.record_file) record_into(recorder, options);
+  if (cl.record_file) options.session = recording_into(recorder);
   std::string error;
   std::unique_ptr<Host> host = open_terminal_front_end(options, &error);
   if (!host) {
@@ -149,7 +150,7 @@ int run_window(const CommandLine& cl) {
   KeyRecorder recorder;
   WindowOptions options;
   options.mute = cl.mute;  // --mute, or MOVILEX_SOUND=off
-  if (cl.record_file) record_into(recorder, options);
+  if (cl.record_file) options.session = recording_into(recorder);
   WindowHost host;
   std::string error;
   if (!host.open(options, &error)) {

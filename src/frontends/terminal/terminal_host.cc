@@ -268,7 +268,7 @@ void TerminalHost::State::stop() {
   remove_terminal_signals();
   for (const std::string& note : notes) std::cerr << "movilex: " << note << "\n";
   notes.clear();
-  if (options.session_ended) options.session_ended();
+  if (options.session.session_ended) options.session.session_ended();
 }
 
 // The sound device is opened when the first sound is asked for, not at the
@@ -643,7 +643,7 @@ void TerminalHost::State::hand_on_typed(Machine& m) {
       continue;
     }
     typed.pop_front();
-    if (options.key_typed) options.key_typed(t.key);
+    if (options.session.key_typed) options.session.key_typed(t.key);
     keyboard_type(m, t.key);
   }
 }
@@ -663,7 +663,7 @@ void TerminalHost::State::save_screen(const Machine& m) {
       options.screenshot_folder == "." ? file.filename().string() : file.string();
   set_title(name);
   notes.push_back("the screen saved as " + name);
-  if (options.screenshot_taken) options.screenshot_taken(*stem);
+  if (options.session.screenshot_taken) options.session.screenshot_taken(*stem);
 }
 
 void TerminalHost::State::set_title(const std::string& title) {

@@ -31,7 +31,6 @@
 // are not keys of the PC program and never reach it.
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,12 +42,7 @@ namespace movilex {
 struct TerminalOptions {
   bool mute = false;  // no tone and no bell; the program waits its tones all the same
   std::filesystem::path screenshot_folder = ".";
-  // Told of each key the program is given, in order, of each F12 picture
-  // (by its name without ".png"), and of the end of the session: what a
-  // recording of the session needs.
-  std::function<void(KeyStroke)> key_typed;
-  std::function<void(const std::string&)> screenshot_taken;
-  std::function<void()> session_ended;
+  SessionHooks session;
 };
 
 class TerminalHost : public Host {

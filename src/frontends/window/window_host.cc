@@ -157,7 +157,7 @@ bool WindowHost::State::open(const WindowOptions& o, std::string* error) {
 void WindowHost::State::close() {
   tone.close();
   if (!sdl) return;
-  if (options.session_ended) options.session_ended();
+  if (options.session.session_ended) options.session.session_ended();
   if (staging) sdl->FreeSurface(staging);
   staging = nullptr;
   shown_surface = nullptr;
@@ -292,7 +292,7 @@ void WindowHost::State::take_events(Machine& m, bool wait, int timeout_ms) {
   // Closed, the program ends at once, whatever was typed before.
   if (close_requested) machine_terminate(m, 130);
   for (const KeyStroke& k : typed) {
-    if (options.key_typed) options.key_typed(k);
+    if (options.session.key_typed) options.session.key_typed(k);
     keyboard_type(m, k);
   }
 }
@@ -349,7 +349,7 @@ void WindowHost::State::save_screen(const Machine& m) {
   const std::optional<std::string> stem =
       write_screenshot(m.video, options.screenshot_folder, std::time(nullptr), &error);
   set_title(stem ? "saved " + *stem + ".png" : "cannot save the screen: " + error);
-  if (stem && options.screenshot_taken) options.screenshot_taken(*stem);
+  if (stem && options.session.screenshot_taken) options.session.screenshot_taken(*stem);
 }
 
 void WindowHost::State::paste(bool selection, std::vector<KeyStroke>* typed) {

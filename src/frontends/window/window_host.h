@@ -22,7 +22,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,12 +37,7 @@ struct WindowOptions {
   int width = 0;
   int height = 0;
   std::filesystem::path screenshot_folder = ".";
-  // Told of each key the program is given, in order, of each F12 picture
-  // (by its name without ".png"), and of the window's closing: what a
-  // recording of the session needs.
-  std::function<void(KeyStroke)> key_typed;
-  std::function<void(const std::string&)> screenshot_taken;
-  std::function<void()> session_ended;
+  SessionHooks session;
 };
 
 class WindowHost : public Host {

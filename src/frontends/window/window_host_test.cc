@@ -272,9 +272,11 @@ TEST_F(WindowHostTest, F12SavesTheScreenAndNamesItInTheTitle) {
 TEST_F(WindowHostTest, ARecordingIsToldOfTheKeysThePicturesAndTheEnd) {
   std::vector<std::string> told;
   WindowOptions options;
-  options.key_typed = [&](KeyStroke k) { told.push_back(name_for_key(k).value_or("?")); };
-  options.screenshot_taken = [&](const std::string& stem) { told.push_back("shot " + stem); };
-  options.session_ended = [&] { told.push_back("end"); };
+  options.session.key_typed = [&](KeyStroke k) { told.push_back(name_for_key(k).value_or("?")); };
+  options.session.screenshot_taken = [&](const std::string& stem) {
+    told.push_back("shot " + stem);
+  };
+  options.session.session_ended = [&] { told.push_back("end"); };
   open(640, 480, options);
   push_key(SDL_SCANCODE_F12, SDLK_F12);
   take_keys();
