@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <string>
+#include <utility>
 
 extern char** environ;
 
@@ -83,37 +85,35 @@ std::optional<bool> private_mode(std::string_view bytes, int mode) {
   return std::nullopt;
 }
 
+// The two numbers of the first answer of the form HEAD n ; n FINAL.
+std::optional<std::pair<int, int>> answer_numbers(std::string_view bytes, std::string_view head,
+                                                  char final) {
+  for (std::size_t start = bytes.find(head); start != std::string_view::npos;
+       start = bytes.find(head, start + 1)) {
+    std::size_t k = start + head.size();
+    const auto first = number_at(bytes, k);
+    if (!first || k >= bytes.size() || bytes[k] != ';') continue;
+    ++k;
+    const auto second = number_at(bytes, k);
+    if (!second || k >= bytes.size() || bytes[k] != final) continue;
+    return std::pair{*first, *second};
+  }
+  return std::nullopt;
+}
+
 // ESC [ ? 2 ; 0 ; width ; height S: the largest sixel image, in pixels.
 void graphics_limit(std::string_view bytes, int* width, int* height) {
-  constexpr std::string_view HEAD = "\x1b[?2;0;";
-  for (std::size_t start = bytes.find(HEAD); start != std::string_view::npos;
-       start = bytes.find(HEAD, start + 1)) {
-    std::size_t k = start + HEAD.size();
-    const auto w = number_at(bytes, k);
-    if (!w || k >= bytes.size() || bytes[k] != ';') continue;
-    ++k;
-    const auto h = number_at(bytes, k);
-    if (!h || k >= bytes.size() || bytes[k] != 'S') continue;
-    *width = *w;
-    *height = *h;
-    return;
+  if (const auto size = answer_numbers(bytes, "\x1b[?2;0;", 'S')) {
+    *width = size->first;
+    *height = size->second;
   }
 }
 
 // ESC [ 6 ; height ; width t
 void cell_size(std::string_view bytes, int* width, int* height) {
-  constexpr std::string_view HEAD = "\x1b[6;";
-  for (std::size_t start = bytes.find(HEAD); start != std::string_view::npos;
-       start = bytes.find(HEAD, start + 1)) {
-    std::size_t k = start + HEAD.size();
-    const auto h = number_at(bytes, k);
-    if (!h || k >= bytes.size() || bytes[k] != ';') continue;
-    ++k;
-    const auto w = number_at(bytes, k);
-    if (!w || k >= bytes.size() || bytes[k] != 't') continue;
-    *width = *w;
-    *height = *h;
-    return;
+  if (const auto size = answer_numbers(bytes, "\x1b[6;", 't')) {
+    *width = size->second;
+    *height = size->first;
   }
 }
 
