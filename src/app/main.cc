@@ -81,7 +81,7 @@ int run_play(const CommandLine& cl) {
     return 2;
   }
   ScriptParse parsed = parse_key_script(text);
-  text.clear();
+  std::string().swap(text);  // a long script's text is not needed for the run
   if (!parsed.error.empty()) {
     complain(escaped_text(*cl.play_script, 4096) + ":" + std::to_string(parsed.error_line) + ": " +
              parsed.error);

@@ -112,10 +112,11 @@ TEST(KeyScript, AScriptFileIsReadUpToItsLimit) {
     std::string path;
     std::string error;  // a part of it; empty when the file is taken
   };
+  const std::string too_long = "is longer than " + std::to_string(KEY_SCRIPT_LIMIT >> 20) + " MiB";
   const Case cases[] = {
       {(dir / "full.keys").string(), ""},
-      {(dir / "over.keys").string(), "is longer than 1 MiB"},
-      {"/dev/zero", "the script /dev/zero is longer than 1 MiB"},
+      {(dir / "over.keys").string(), too_long},
+      {"/dev/zero", "the script /dev/zero " + too_long},
       {dir.string(), "it is a folder"},
       {(dir / "missing.keys").string(), "No such file"},
   };
