@@ -20,10 +20,4 @@ struct SpeakerState {
   int frequency = 0;        // of the sound in progress, rounded to whole Hz
 };
 
-// A finished sound: its frequency and how many clock ticks it lasted.
-struct ToneRecord {
-  int frequency = 0;
-  uint32_t ticks = 0;
-};
-
 }  // namespace movilex
