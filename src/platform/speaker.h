@@ -1,14 +1,12 @@
 #pragma once
 // The PC speaker: timer channel 2 (ports 42h and 43h) makes a square wave of
-// 1193180 / divisor Hz; bits 0 and 1 of port 61h open the timer's gate and
+// TIMER_INPUT_HZ / divisor Hz; bits 0 and 1 of port 61h open the timer's gate and
 // connect the speaker. The machine tells the front-end when the sound starts
 // and stops.
 
 #include <cstdint>
 
 namespace movilex {
-
-constexpr double TIMER_INPUT_HZ = 1193180.0;
 
 struct SpeakerState {
   uint8_t port61 = 0;
