@@ -670,12 +670,21 @@ void TerminalHost::wait_for_key(Machine& m) {
   }
 }
 
+// The program holds a screen for a while, for a tone or a timed pause,
+// before it goes on: it is shown now, since the next key wait may come only
+// after the screen has changed again. Only what changed is sent.
 void TerminalHost::idle(Machine& m) {
-  if (terminal_signal_pending()) state_->handle_signals(m);
+  State& s = *state_;
+  if (!s.open) return;
+  if (terminal_signal_pending()) s.handle_signals(m);
+  s.present(m);
 }
 
-void TerminalHost::speaker(Machine&, int frequency) {
-  if (state_->open) state_->sound.speaker(frequency);
+void TerminalHost::speaker(Machine& m, int frequency) {
+  State& s = *state_;
+  if (!s.open) return;
+  if (frequency != 0) s.present(m);
+  s.sound.speaker(frequency);
 }
 
 void TerminalHost::bell(Machine&) {
