@@ -2,10 +2,11 @@
  * order that turns by one each round, so that a change of the machine's load
  * falls on all of them alike. Prints one line a run:
  *
- *   NAME WALL_US CPU_US MINOR_FAULTS
+ *   NAME WALL_US CPU_US MINOR_FAULTS PEAK_KB
  *
- * (wall time and user + system time in microseconds, and the minor page
- * faults of the process), for bench/compare-peers.sh to reduce.
+ * (wall time and user + system time in microseconds, the minor page faults
+ * and the peak resident memory of the process), for bench/compare-peers.sh
+ * and bench/benchmark-figures.sh to reduce.
  *
  *   interleave RUNS WARMUPS NAME COMMAND [ARG...] [-- NAME COMMAND [ARG...]]...
  *
@@ -60,7 +61,7 @@ static int run(const struct command* c, int null_fd, int print) {
     const double wall =
         (double)(end.tv_sec - start.tv_sec) * 1e6 + (double)(end.tv_nsec - start.tv_nsec) / 1e3;
     const double cpu = (seconds(&usage.ru_utime) + seconds(&usage.ru_stime)) * 1e6;
-    printf("%s %.1f %.1f %ld\n", c->name, wall, cpu, usage.ru_minflt);
+    printf("%s %.1f %.1f %ld %ld\n", c->name, wall, cpu, usage.ru_minflt, usage.ru_maxrss);
   }
   return 0;
 }

@@ -150,7 +150,12 @@ class StepsByToken {
 
 class Parser {
  public:
-  explicit Parser(std::string_view s) : s_(s) { quoted_ascii_.fill(NOT_YET); }
+  explicit Parser(std::string_view s) : s_(s) {
+    quoted_ascii_.fill(NOT_YET);
+    // Grown as it goes, the order of a long script's steps would be copied
+    // and its memory touched twice.
+    out_.steps.reserve(s.size());
+  }
 
   ScriptParse parse() {
     while (skip_blanks_and_comments(), pos_ < s_.size()) {

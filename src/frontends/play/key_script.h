@@ -68,6 +68,9 @@ class ScriptSteps {
   const ScriptStep& distinct(uint32_t number) const { return distinct_[number]; }
   // Once more a step that add() gave the number of.
   void repeat(uint32_t number) { order_.push_back(number); }
+  // Room for this many steps: a script of n bytes has at most n of them.
+  // What is not used costs address space only, never memory.
+  void reserve(std::size_t steps) { order_.reserve(steps); }
 
  private:
   std::vector<ScriptStep> distinct_;
