@@ -72,11 +72,6 @@ struct PlainMatrices {
   double b[512][15];
 };
 
-void end_plain_step(int16_t& overflowed_steps) {
-  if (overflow_recorded()) ++overflowed_steps;
-  clear_overflow();
-}
-
 bool plain_fit(const double* x, const double* y, int16_t n, int16_t degree, double* coefficients,
                PlainMatrices& w) {
   std::memset(&w, 0, sizeof w);
@@ -84,25 +79,29 @@ bool plain_fit(const double* x, const double* y, int16_t n, int16_t degree, doub
   auto& b = w.b;
   const int16_t m = int16_t(degree + 1);
   const int16_t rhs = int16_t(degree + 2);
-  int16_t overflowed_steps = 0;
-  clear_overflow();
+  // The same overflow checks as the program's: each operation watched, but
+  // the normal matrix judged by its results (here the powers of a finite X
+  // are finite unless the first step overflowed, which fails the fit anyway).
+  bool overflow = false;
   for (int i = 1; i <= n; ++i) b[i][1] = 1.0;
   for (int j = 2; j <= m; ++j) {
-    for (int i = 1; i <= n; ++i) b[i][j] = b[i][j - 1] * x[i - 1];
+    for (int i = 1; i <= n; ++i) b[i][j] = watched_product(b[i][j - 1], x[i - 1], overflow);
   }
-  end_plain_step(overflowed_steps);
   for (int r = 1; r <= m; ++r) {
     for (int q = 1; q <= m; ++q) {
       a[r][q] = 0.0;
       for (int k = 1; k <= n; ++k) a[r][q] = b[k][r] * b[k][q] + a[r][q];
     }
   }
-  end_plain_step(overflowed_steps);
+  for (int r = 1; r <= m; ++r) {
+    for (int q = 1; q <= m; ++q) overflow |= !std::isfinite(a[r][q]);
+  }
   for (int r = 1; r <= m; ++r) {
     a[r][rhs] = 0.0;
-    for (int k = 1; k <= n; ++k) a[r][rhs] = b[k][r] * y[k - 1] + a[r][rhs];
+    for (int k = 1; k <= n; ++k) {
+      a[r][rhs] = watched_sum(watched_product(b[k][r], y[k - 1], overflow), a[r][rhs], overflow);
+    }
   }
-  end_plain_step(overflowed_steps);
   bool solved = true;
   for (int p = 1; solved && p <= m; ++p) {
     const double pivot = a[p][p];
@@ -110,16 +109,17 @@ bool plain_fit(const double* x, const double* y, int16_t n, int16_t degree, doub
       solved = false;
       break;
     }
-    for (int j = p; j <= rhs; ++j) a[p][j] = a[p][j] / pivot;
+    for (int j = p; j <= rhs; ++j) a[p][j] = watched_quotient(a[p][j], pivot, overflow);
     for (int i = 1; i <= m; ++i) {
       if (i == p) continue;
       const double factor = a[i][p];
-      for (int j = p; j <= rhs; ++j) a[i][j] = a[i][j] - a[p][j] * factor;
+      for (int j = p; j <= rhs; ++j) {
+        a[i][j] = watched_difference(a[i][j], watched_product(a[p][j], factor, overflow), overflow);
+      }
     }
   }
-  end_plain_step(overflowed_steps);
   for (int k = 1; solved && k <= m; ++k) solved = std::isfinite(a[k][rhs]);
-  if (!solved || overflowed_steps > 0) return false;
+  if (!solved || overflow) return false;
   for (int k = 1; k <= m; ++k) coefficients[k] = a[k][rhs];
   return true;
 }
