@@ -119,8 +119,8 @@ FitResult solve_least_squares(const double* x, const double* y, int16_t n, int16
   matrix_allocate(b);  // asked for even when the first failed
   FitResult result;
   if (lib.error == 0) {
-    matrix_clear(a);
-    matrix_clear(b);
+    // The allocations gave both blocks zero-filled; clearing them again
+    // would only touch 120 KB once more.
     const int16_t m = int16_t(degree + 1);
     const int16_t rhs = int16_t(degree + 2);
     build_normal_equations(lib, a, b, x, y, n, m, result.overflowed_steps);
