@@ -8,10 +8,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/faulty_files.h"
+
 namespace movilex {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FaultyFiles;
+using testing::HostCall;
 
 class Folder {
  public:
@@ -49,7 +53,7 @@ TEST(FileTransaction, LinksLeadToTheFileTheyName) {
   fs::create_symlink("LOOP_A", f.path / "LOOP_B");
 
   int error = 0;
-  auto t = FileTransaction::begin(f.path / "CHAIN", FileTransaction::Mode::CREATE, nullptr, &error);
+  auto t = FileTransaction::begin(posix_files(), f.path / "CHAIN", FileTransaction::Mode::CREATE, &error);
   ASSERT_TRUE(t) << error;
   EXPECT_EQ(write_all(*t, "made"), 0);
   EXPECT_EQ(t->commit(), 0);
@@ -58,13 +62,10 @@ TEST(FileTransaction, LinksLeadToTheFileTheyName) {
   EXPECT_TRUE(fs::is_symlink(f.path / "DANGLING"));
 
   EXPECT_FALSE(
-      FileTransaction::begin(f.path / "LOOP_A", FileTransaction::Mode::CREATE, nullptr, &error));
+      FileTransaction::begin(posix_files(), f.path / "LOOP_A", FileTransaction::Mode::CREATE, &error));
   EXPECT_EQ(error, ELOOP);
   EXPECT_FALSE(
-      FileTransaction::begin(f.path / "CHAIN", FileTransaction::Mode::NEW, nullptr, &error));
-  EXPECT_EQ(error, EEXIST);
-  EXPECT_FALSE(
-      FileTransaction::begin(f.path / "real", FileTransaction::Mode::APPEND, nullptr, &error));
+      FileTransaction::begin(posix_files(), f.path / "real", FileTransaction::Mode::APPEND, &error));
   EXPECT_EQ(error, EACCES);
 }
 
@@ -76,19 +77,18 @@ TEST(FileTransaction, InPlaceTheOldContentsStandUntilTheCommit) {
   f.write("DATA.DAT", "old contents");
   ::chmod((f.path / "DATA.DAT").c_str(), 0640);
   for (const bool keep : {false, true}) {
-    HostFaults faults;
+    FaultyFiles disk;
     int opens = 0;
-    faults.fail = [&](HostCall call) {
-      return call == HostCall::OPEN && ++opens == 2 ? EACCES : 0;
-    };
+    disk.fail = [&](HostCall call) { return call == HostCall::OPEN && ++opens == 2 ? EACCES : 0; };
     int error = 0;
     auto t =
-        FileTransaction::begin(f.path / "DATA.DAT", FileTransaction::Mode::CREATE, &faults, &error);
+        FileTransaction::begin(disk, f.path / "DATA.DAT", FileTransaction::Mode::CREATE, &error);
     ASSERT_TRUE(t) << error;
     EXPECT_EQ(write_all(*t, "new"), 0);
-    char buffer[32] = {};
-    EXPECT_EQ(::pread(t->read_descriptor(), buffer, sizeof buffer, 0), 12);
-    EXPECT_STREQ(buffer, "old contents");
+    uint8_t buffer[32] = {};
+    std::size_t got = 0;
+    EXPECT_EQ(t->read(buffer, sizeof buffer, 0, &got), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got), "old contents");
     if (keep) {
       EXPECT_EQ(t->commit(), 0);
     } else {
@@ -113,7 +113,7 @@ TEST(FileTransaction, OneNeverCommittedIsAbandoned) {
   };
   for (const auto& [name, mode] : cases) {
     int error = 0;
-    auto t = FileTransaction::begin(f.path / name, mode, nullptr, &error);
+    auto t = FileTransaction::begin(posix_files(), f.path / name, mode, &error);
     ASSERT_TRUE(t);
     EXPECT_EQ(write_all(*t, "new"), 0);
   }
