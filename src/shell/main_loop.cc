@@ -308,8 +308,8 @@ class MainLoop {
 }  // namespace
 
 int program_main() {
-  // The workspace is the main routine's own, on its stack in the original;
-  // here on the heap, made afresh for each run.
+  // The workspace belongs to the main routine alone. It is made afresh for
+  // each run, so that a test harness running the program twice starts clean.
   MainLoop loop;
   return loop.run();
 }
