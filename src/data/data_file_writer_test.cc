@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "data/data_file_reader.h"
@@ -462,8 +463,8 @@ bool is_temporary(const std::string& name) {
 // then in a recovery file beside it, which the warning after the session
 // names.
 TEST(WriteDataFile, AFaultAtAnyCallLeavesTheFileWholeAndIsReported) {
-  const Fault faults[] = {{ENOSPC, false}, {EIO, false}, {EACCES, false},
-                          {EINTR, false},  {EIO, true}};
+  const Fault faults[] = {
+      {ENOSPC, false}, {EIO, false}, {EACCES, false}, {EINTR, false}, {EIO, true}};
   for (const WriteCase& c : write_cases()) {
     const std::string fresh = (c.old ? *c.old : "") + (std::string(c.key) == "a" ? BLOCK3 : "");
     const std::string expected_new = std::string(c.key) == "a" ? fresh : BLOCK3;
@@ -530,6 +531,110 @@ TEST(WriteDataFile, AFaultAtAnyCallLeavesTheFileWholeAndIsReported) {
         }
       }
     }
+  }
+}
+
+// How names are taken: trailing blanks and points and leading blanks are
+// no part of a name, wildcards are refused, the exact case is preferred,
+// and a name that stands for several files in other cases is refused at
+// once. Whether the file exists is answered "no" only when nothing has the
+// name, and a link that cannot be followed is never replaced.
+TEST(WriteDataFile, NamesAsThePCTookThem) {
+  enum class Screen { CREATING, ASKED, REFUSED_AT_ONCE };
+  using Files = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* what;
+    Files before;
+    std::string typed;
+    Screen screen;
+    bool saved;
+    Files after;  // every file of the folder, links as "NAME@"
+    std::function<void(FaultyFiles&)> disk;
+  };
+  auto after_read_link = [](HostCall failing, int error) {
+    return [failing, error](FaultyFiles& disk) {
+      auto links_read = std::make_shared<int>(0);
+      disk.fail = [=](HostCall call) {
+        if (call == HostCall::READ_LINK) ++*links_read;
+        return call == failing && *links_read > 0 ? error : 0;
+      };
+    };
+  };
+  const Files old = {{"target.dat", "old"}};
+  const Files saved = {{"target.dat", BLOCK3}};
+  const Files two = {{"Data.dat", "one"}, {"data.dat", "two"}};
+  const Case cases[] = {
+      {"a trailing blank", old, "target.dat ", Screen::ASKED, true, saved, {}},
+      {"a leading blank", old, " target.dat", Screen::ASKED, true, saved, {}},
+      {"a trailing point", old, "target.dat.", Screen::ASKED, true, saved, {}},
+      {"another case", old, "TARGET.DAT", Screen::ASKED, true, saved, {}},
+      {"a new name ending in a point and a blank",
+       {},
+       "new.dat. ",
+       Screen::CREATING,
+       true,
+       {{"new.dat", BLOCK3}},
+       {}},
+      {"a star", {}, "*.dat", Screen::CREATING, false, {}, {}},
+      {"a question mark", old, "target.da?", Screen::CREATING, false, old, {}},
+      {"several in other cases", two, "DATA.DAT", Screen::REFUSED_AT_ONCE, false, two, {}},
+      {"the exact case among several",
+       two,
+       "data.dat",
+       Screen::ASKED,
+       true,
+       {{"Data.dat", "one"}, {"data.dat", BLOCK3}},
+       {}},
+      {"a file that may not be read", old, "target.dat", Screen::ASKED, true, saved,
+       [](FaultyFiles& disk) {
+         auto opens = std::make_shared<int>(0);
+         disk.fail = [=](HostCall call) {
+           return call == HostCall::OPEN && (*opens)++ == 0 ? EACCES : 0;
+         };
+       }},
+      {"a link that cannot be read",
+       old,
+       "link.dat",
+       Screen::ASKED,
+       false,
+       {{"link.dat@", "old"}, {"target.dat", "old"}},
+       after_read_link(HostCall::READ_LINK, EIO)},
+      {"a link whose file cannot be looked at",
+       old,
+       "link.dat",
+       Screen::ASKED,
+       false,
+       {{"link.dat@", "old"}, {"target.dat", "old"}},
+       after_read_link(HostCall::STATUS, EACCES)},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    FaultyFiles disk;
+    s.machine().files.host = &disk;
+    for (const auto& [name, text] : c.before) s.write_file(name, text);
+    if (c.typed == "link.dat")
+      std::filesystem::create_symlink("target.dat", s.folder() / "link.dat");
+    if (c.disk) c.disk(disk);
+    s.type(script_for(c.typed));
+    if (c.screen == Screen::ASKED) s.type("e");
+    if (!c.saved) s.type("F1");
+    EXPECT_TRUE(write_three(s, "")) << c.what;
+    disk.fail = nullptr;
+    const std::string row12 = s.text_at(12, 16, 9);
+    switch (c.screen) {
+      case Screen::CREATING: EXPECT_EQ(row12, "Creating ") << c.what; break;
+      case Screen::ASKED: EXPECT_EQ(row12.substr(0, 5), "File ") << c.what; break;
+      case Screen::REFUSED_AT_ONCE: EXPECT_EQ(row12, "         ") << c.what; break;
+    }
+    EXPECT_EQ(s.text_at(14, 16, 11) == "I Cant open", !c.saved) << c.what;
+    EXPECT_EQ(s.take_error_tones(), 1) << c.what;
+    Files after;
+    for (const auto& e : std::filesystem::directory_iterator(s.folder())) {
+      const std::string name = e.path().filename().string();
+      after.emplace_back(name + (e.is_symlink() ? "@" : ""), s.read_file(name));
+    }
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, c.after) << c.what;
   }
 }
 

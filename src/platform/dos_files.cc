@@ -96,7 +96,8 @@ Resolved resolve(const Machine& m, const std::string& typed) {
   // Blanks before the name are not part of it either.
   std::string name = typed.substr(std::min(typed.find_first_not_of(' '), typed.size()));
   r.kind = device_of(without_trailing_blanks_and_points(name));
-  if (r.kind == NameKind::PRINTER) r.device = printer_device_name(without_trailing_blanks_and_points(name));
+  if (r.kind == NameKind::PRINTER)
+    r.device = printer_device_name(without_trailing_blanks_and_points(name));
   if (r.kind != NameKind::FILE) return r;
   if (name.empty()) {
     r.error = DOS_ERROR_FILE_NOT_FOUND;

@@ -66,7 +66,7 @@ struct DosFilesState {
   std::filesystem::path current_folder;            // empty: the process's own
   std::map<char, std::filesystem::path> drives;    // 'A', 'B', 'C'; unset: the current folder
   std::vector<std::unique_ptr<OpenFile>> handles;  // open files and devices
-  HostFiles* host = &posix_files();                 // a test may stand in for the disk
+  HostFiles* host = &posix_files();                // a test may stand in for the disk
   // Where each printer's jobs go, and the print commands still running.
   PrinterState printers;
   // What the user must be told after the session: writes that were done but

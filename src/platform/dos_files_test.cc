@@ -386,5 +386,25 @@ TEST(DosFiles, APrintCommandInheritsNoDescriptor) {
   EXPECT_EQ(fds.find("OPEN.DAT"), std::string::npos) << fds;
 }
 
+// At the end of a session the print commands still running are given a
+// moment: those that fail meanwhile are told, those that still run named.
+TEST(DosFiles, TheSessionsEndWaitsBrieflyForPrintCommands) {
+  Session s;
+  Machine& m = s.machine();
+  PrinterState& printers = m.files.printers;
+  const std::filesystem::path slow_failure =
+      make_spooler(s.folder() / "slow", "/bin/sleep 0.1; exit 4");
+  printers.outputs["LPT1"].command = {slow_failure.string()};
+  printers.outputs["LPT2"].command = {"sleep", "1"};
+  EXPECT_EQ(print(m, "LPT1", "x"), 0);
+  EXPECT_EQ(print(m, "LPT2", "x"), 0);
+  finish_print_jobs(printers, std::chrono::milliseconds(500));
+  EXPECT_TRUE(printers.running.empty());
+  ASSERT_EQ(printers.problems.size(), 2u);
+  EXPECT_NE(printers.problems[0].find("for LPT1 ended with status 4"), std::string::npos)
+      << printers.problems[0];
+  EXPECT_EQ(printers.problems[1], "the print command sleep 1 for LPT2 is still running");
+}
+
 }  // namespace
 }  // namespace movilex

@@ -48,9 +48,8 @@ class FileTransaction {
   // Opens `path` for writing. Nothing but a regular file (or a link to one)
   // is taken: a folder, a pipe, a terminal or another device of the host
   // gives EACCES. Null with the errno in `error` when it cannot be opened.
-  static std::unique_ptr<FileTransaction> begin(HostFiles& files,
-                                                const std::filesystem::path& path, Mode mode,
-                                                int* error);
+  static std::unique_ptr<FileTransaction> begin(HostFiles& files, const std::filesystem::path& path,
+                                                Mode mode, int* error);
 
   ~FileTransaction();  // abandons what was not committed
   FileTransaction(const FileTransaction&) = delete;

@@ -62,7 +62,8 @@ TEST(FileTransaction, LinksLeadToTheFileTheyName) {
   fs::create_symlink("LOOP_A", f.path / "LOOP_B");
 
   int error = 0;
-  auto t = FileTransaction::begin(posix_files(), f.path / "CHAIN", FileTransaction::Mode::CREATE, &error);
+  auto t = FileTransaction::begin(posix_files(), f.path / "CHAIN", FileTransaction::Mode::CREATE,
+                                  &error);
   ASSERT_TRUE(t) << error;
   EXPECT_EQ(write_all(*t, "made"), 0);
   EXPECT_EQ(t->commit(), 0);
@@ -70,11 +71,11 @@ TEST(FileTransaction, LinksLeadToTheFileTheyName) {
   EXPECT_TRUE(fs::is_symlink(f.path / "CHAIN"));
   EXPECT_TRUE(fs::is_symlink(f.path / "DANGLING"));
 
-  EXPECT_FALSE(
-      FileTransaction::begin(posix_files(), f.path / "LOOP_A", FileTransaction::Mode::CREATE, &error));
+  EXPECT_FALSE(FileTransaction::begin(posix_files(), f.path / "LOOP_A",
+                                      FileTransaction::Mode::CREATE, &error));
   EXPECT_EQ(error, ELOOP);
-  EXPECT_FALSE(
-      FileTransaction::begin(posix_files(), f.path / "real", FileTransaction::Mode::APPEND, &error));
+  EXPECT_FALSE(FileTransaction::begin(posix_files(), f.path / "real", FileTransaction::Mode::APPEND,
+                                      &error));
   EXPECT_EQ(error, EACCES);
 }
 
@@ -214,7 +215,8 @@ TEST(FileTransaction, AKillAtAnyCallLeavesTheFileOldOrNew) {
       int status = 0;
       ASSERT_EQ(::waitpid(child, &status, 0), child);
       const bool killed = WIFSIGNALED(status);
-      const std::string where = std::string(c.what) + ", killed at call #" + std::to_string(kill_at);
+      const std::string where =
+          std::string(c.what) + ", killed at call #" + std::to_string(kill_at);
       if (!killed) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << where;
       }
@@ -362,15 +364,16 @@ TEST(FileTransaction, ACLsAndExtendedAttributesAreKept) {
   f.write("DATA.DAT", "old\r\n");
   if (::setxattr(file.c_str(), "user.movilex.note", "kept", 4, 0) != 0)
     GTEST_SKIP() << "not run: the folder's file system takes no extended attributes";
-  const bool acl = movilex::testing::run_command("setfacl -m u:nobody:rw,m::r " + file.string()) == 0;
+  const bool acl =
+      movilex::testing::run_command("setfacl -m u:nobody:rw,m::r " + file.string()) == 0;
   ::chmod(file.c_str(), 0640);
   auto attributes = [&] {
     char value[16] = {};
     const ssize_t n = ::getxattr(file.c_str(), "user.movilex.note", value, sizeof value);
     struct stat st {};
     ::stat(file.c_str(), &st);
-    return std::string(value, n > 0 ? std::size_t(n) : 0) + " " + std::to_string(st.st_mode & 07777) +
-           "\n" + output_of("getfacl -c " + file.string());
+    return std::string(value, n > 0 ? std::size_t(n) : 0) + " " +
+           std::to_string(st.st_mode & 07777) + "\n" + output_of("getfacl -c " + file.string());
   };
   const std::string before = attributes();
   if (acl) {
@@ -381,14 +384,15 @@ TEST(FileTransaction, ACLsAndExtendedAttributesAreKept) {
     bool copyable;
   };
   std::string wanted = "old\r\n";
-  for (const Case c : {Case{FileTransaction::Mode::CREATE, true},
-                       Case{FileTransaction::Mode::APPEND, true},
-                       Case{FileTransaction::Mode::CREATE, false},
-                       Case{FileTransaction::Mode::APPEND, false}}) {
+  for (const Case c :
+       {Case{FileTransaction::Mode::CREATE, true}, Case{FileTransaction::Mode::APPEND, true},
+        Case{FileTransaction::Mode::CREATE, false}, Case{FileTransaction::Mode::APPEND, false}}) {
     struct stat st {};
     ::stat(file.c_str(), &st);
     FaultyFiles disk;
-    disk.fail = [&](HostCall call) { return call == HostCall::ATTRIBUTES && !c.copyable ? ENOTSUP : 0; };
+    disk.fail = [&](HostCall call) {
+      return call == HostCall::ATTRIBUTES && !c.copyable ? ENOTSUP : 0;
+    };
     // Not copyable: the attributes are not even read, and so cannot be given.
     EXPECT_EQ(save(disk, file, c.mode, "new\r\n"), 0);
     wanted = c.mode == FileTransaction::Mode::APPEND ? wanted + "new\r\n" : "new\r\n";
@@ -409,7 +413,8 @@ TEST(FileTransaction, AFileSizeLimitFailsTheSaveButNotTheRun) {
   f.write("script.txt",
           "F2 \"square.dat\" Enter f \"2\" Enter e \"0.006\" Enter f \"big.dat\" Enter Space q "
           "F10\n");
-  const std::string command = "cd " + f.path.string() + " && (ulimit -f 8; exec " MOVILEX_BINARY
+  const std::string command = "cd " + f.path.string() +
+                              " && (ulimit -f 8; exec " MOVILEX_BINARY
                               " --play script.txt --trace trace.txt >out.txt 2>err.txt)";
   EXPECT_EQ(movilex::testing::run_command(command), 0) << f.read("err.txt");
   EXPECT_EQ(f.read("err.txt"), "");

@@ -154,8 +154,7 @@ int PosixFiles::try_open(const std::filesystem::path& path, int flags, mode_t mo
   return *fd < 0 ? errno : 0;
 }
 
-int PosixFiles::try_read(int fd, void* data, std::size_t count, int64_t offset,
-                         std::size_t* got) {
+int PosixFiles::try_read(int fd, void* data, std::size_t count, int64_t offset, std::size_t* got) {
   const ssize_t n = offset < 0 ? ::read(fd, data, count) : ::pread(fd, data, count, off_t(offset));
   if (n < 0) return errno;
   *got = std::size_t(n);

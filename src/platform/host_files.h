@@ -74,8 +74,7 @@ class HostFiles {
  protected:
   // Single attempts, each 0 or an errno.
   virtual int try_open(const std::filesystem::path& path, int flags, mode_t mode, int* fd) = 0;
-  virtual int try_read(int fd, void* data, std::size_t count, int64_t offset,
-                       std::size_t* got) = 0;
+  virtual int try_read(int fd, void* data, std::size_t count, int64_t offset, std::size_t* got) = 0;
   virtual int try_write(int fd, const void* data, std::size_t count, int64_t offset,
                         std::size_t* put) = 0;
   virtual int try_sync(int fd) = 0;

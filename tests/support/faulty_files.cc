@@ -43,8 +43,7 @@ int FaultyFiles::try_open(const std::filesystem::path& path, int flags, mode_t m
   return PosixFiles::try_open(path, flags, mode, fd);
 }
 
-int FaultyFiles::try_read(int fd, void* data, std::size_t count, int64_t offset,
-                          std::size_t* got) {
+int FaultyFiles::try_read(int fd, void* data, std::size_t count, int64_t offset, std::size_t* got) {
   if (int e = fault(HostCall::READ)) return e;
   return PosixFiles::try_read(fd, data, count, offset, got);
 }

@@ -93,7 +93,8 @@ bool TraceFile::open(const std::filesystem::path& path, std::string* error) {
   // A file, a pipe or the standard output, wherever it leads; a terminal or
   // another device of its own would take the trace in the middle of
   // something else.
-  struct stat st {}, out {};
+  struct stat st {
+  }, out{};
   const bool is_output = ::fstat(STDOUT_FILENO, &out) == 0 && ::fstat(fd_, &st) == 0 &&
                          st.st_dev == out.st_dev && st.st_ino == out.st_ino;
   if (!is_output && !S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
