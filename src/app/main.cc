@@ -55,7 +55,31 @@ void report_file_problems(Machine& m) {
     std::cerr << "movilex: " << escaped_text(problem, 4096) << "\n";
   for (const std::string& warning : m.files.warnings)
     std::cerr << "movilex: " << escaped_text(warning, 4096) << "\n";
+  m.files.printers.problems.clear();
+  m.files.warnings.clear();
 }
+
+// The machine whose problems are still to be told should the program end
+// through exit (Ctrl+C, an arithmetic error), which leaves it in place.
+Machine* untold = nullptr;
+
+void report_at_exit() {
+  if (untold != nullptr) report_file_problems(*untold);
+}
+
+// For the length of a run, its machine's file problems are told also when
+// the run ends through exit; a run that returns tells them itself.
+class ToldAtExit {
+ public:
+  explicit ToldAtExit(Machine& m) {
+    static const bool registered = std::atexit(report_at_exit) == 0;
+    (void)registered;
+    untold = &m;
+  }
+  ~ToldAtExit() { untold = nullptr; }
+  ToldAtExit(const ToldAtExit&) = delete;
+  ToldAtExit& operator=(const ToldAtExit&) = delete;
+};
 
 int run_play(const CommandLine& cl) {
   std::string text, error;
@@ -87,6 +111,7 @@ int run_play(const CommandLine& cl) {
   Machine m(host, clock);
   map_devices(m, cl);
   MachineScope scope(m);
+  ToldAtExit told(m);
   int status = 0;
   try {
     status = start_program(program_main);
@@ -132,6 +157,7 @@ int run_session(const CommandLine& cl, Host& host, const std::function<void()>& 
   Machine m(host, clock);
   map_devices(m, cl);
   MachineScope scope(m);
+  ToldAtExit told(m);
   int status = start_program(program_main);
   host.finish(m, status);
   report_file_problems(m);
