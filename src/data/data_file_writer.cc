@@ -108,7 +108,7 @@ void write_data_file(const double* x, const double* y, int16_t count) {
       probe.error == DOS_ERROR_FILE_NOT_FOUND || probe.error == DOS_ERROR_PATH_NOT_FOUND;
   // A name that stands for several files in different cases is none of them.
   if (probe.error == DOS_ERROR_AMBIGUOUS_NAME) {
-    complain(m, name);
+    complain(name);
     return;
   }
   bool ok = false;

@@ -323,7 +323,7 @@ DosTransfer dos_write(Machine& m, uint16_t handle, const uint8_t* buffer, uint16
   // full disk.
   std::size_t put = 0;
   const int e = f->files->write(f->fd, buffer, count, -1, &put);
-  if (e && e != ENOSPC && e != EFBIG && e != EDQUOT) return {uint16_t(put), DOS_ERROR_WRITE_FAULT};
+  if (e && !is_disk_full(e)) return {uint16_t(put), DOS_ERROR_WRITE_FAULT};
   return {uint16_t(put), 0};
 }
 

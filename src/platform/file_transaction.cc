@@ -24,10 +24,6 @@ constexpr int LINK_HOPS = 40;
 constexpr std::chrono::milliseconds LOCK_PATIENCE{10000};
 constexpr std::size_t PIECE = 65536;
 
-bool disk_full(int e) {
-  return e == ENOSPC || e == EFBIG || e == EDQUOT;
-}
-
 std::filesystem::path folder_of(const std::filesystem::path& p) {
   std::filesystem::path parent = p.parent_path();
   return parent.empty() ? std::filesystem::path(".") : parent;
@@ -252,7 +248,7 @@ long FileTransaction::put(const uint8_t* data, std::size_t count, int* error) {
   std::size_t put = 0;
   const int e = files_.write(temporary_fd_, data, count, int64_t(written_), &put);
   written_ += put;
-  if (e && !disk_full(e)) {
+  if (e && !is_disk_full(e)) {
     *error = e;
     return -1;
   }

@@ -299,6 +299,10 @@ int PosixFiles::try_free_space(const std::filesystem::path& folder, uint64_t* by
   return 0;
 }
 
+bool is_disk_full(int error) {
+  return error == ENOSPC || error == EFBIG || error == EDQUOT;
+}
+
 HostFiles& posix_files() {
   static PosixFiles files;
   return files;

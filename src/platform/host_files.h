@@ -134,4 +134,8 @@ class PosixFiles : public HostFiles {
 // The process's PosixFiles, which every machine uses unless told otherwise.
 HostFiles& posix_files();
 
+// The errors of a disk that takes no more: no space, a quota, a file-size
+// limit. A write that meets one has written what fitted.
+bool is_disk_full(int error);
+
 }  // namespace movilex
