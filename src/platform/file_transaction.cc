@@ -191,12 +191,16 @@ int FileTransaction::make_temporary(mode_t mode) {
   return EEXIST;
 }
 
-// Mode, owner, group and every extended attribute (the access ACL is one)
-// of the old file onto the new version. The owner only where the process
-// may set it, the group where it may.
+// Owner, group, mode and every extended attribute (the access ACL is one)
+// of the old file onto the new version. A file that would change hands (a
+// file of another user's that this one may write) is not given a new
+// version at all.
 int FileTransaction::copy_attributes() {
-  if (files_.set_owner(temporary_fd_, old_.st_uid, old_.st_gid) != 0)
-    files_.set_owner(temporary_fd_, uid_t(-1), old_.st_gid);
+  struct stat made {};
+  if (int e = files_.status(temporary_fd_, &made)) return e;
+  if (made.st_uid != old_.st_uid || made.st_gid != old_.st_gid) {
+    if (int e = files_.set_owner(temporary_fd_, old_.st_uid, old_.st_gid)) return e;
+  }
   if (int e = files_.set_mode(temporary_fd_, old_.st_mode & 07777)) return e;
   std::vector<std::string> wanted, present;
   if (int e = files_.attribute_names(target_, &wanted)) return e;

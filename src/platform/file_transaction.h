@@ -13,10 +13,10 @@
 //   followed, and stays a link): the old contents first when adding, then
 //   the new bytes; it takes the old one's mode, owner, group, extended
 //   attributes and ACL, and then its place in one rename.
-// - A file that has other hard links, whose attributes cannot be given to a
-//   new file, that is too large to copy, or that stands in a folder where no
-//   temporary file can be made, is written in place instead, once the new
-//   bytes are complete in memory. Written anew, its old contents are first
+// - A file that has other hard links, whose owner, group or attributes
+//   cannot be given to a new file, that is too large to copy, or that stands
+//   in a folder where no temporary file can be made, is written in place
+//   instead, once the new bytes are complete in memory. Written anew, its old contents are first
 //   kept in a recovery file beside it ("NAME.movilex-old"), flushed to the
 //   disk; should the writing fail, they are written back and checked, and
 //   the recovery file stays (and is named in the warning) when even that

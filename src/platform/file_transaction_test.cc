@@ -405,6 +405,30 @@ TEST(FileTransaction, ACLsAndExtendedAttributesAreKept) {
   if (!acl) GTEST_SKIP() << "the ACL was not checked: setfacl is missing or refused";
 }
 
+// A file of another user's that this one may write is written in place,
+// rather than replaced by a file of this user's.
+TEST(FileTransaction, AFileThatWouldChangeHandsIsWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "not run: giving a file to another user needs root";
+  Folder f;
+  f.write("THEIRS.DAT", "old\r\n");
+  const fs::path file = f.path / "THEIRS.DAT";
+  ASSERT_EQ(::chown(file.c_str(), 1234, 5678), 0);
+  struct stat before {};
+  ::stat(file.c_str(), &before);
+  FaultyFiles disk;  // as for a user who may not give files away
+  disk.fail = [](HostCall call) { return call == HostCall::OWNER ? EPERM : 0; };
+  for (const auto mode : {FileTransaction::Mode::CREATE, FileTransaction::Mode::APPEND}) {
+    EXPECT_EQ(save(disk, file, mode, "new\r\n"), 0);
+    struct stat after {};
+    ::stat(file.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, 1234u);
+    EXPECT_EQ(after.st_gid, 5678u);
+  }
+  EXPECT_EQ(f.read("THEIRS.DAT"), "new\r\nnew\r\n");
+  EXPECT_TRUE(temporaries(f.path).empty());
+}
+
 // Under a file-size limit the run goes on: a save beyond it fails as on a
 // full disk and leaves nothing behind, and the run ends as usual.
 TEST(FileTransaction, AFileSizeLimitFailsTheSaveButNotTheRun) {
