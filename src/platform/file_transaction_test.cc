@@ -345,6 +345,36 @@ TEST(FileTransaction, ANameTakenMeanwhileIsNotReplaced) {
   }
 }
 
+// Where the file system cannot rename without replacing, a new file takes
+// its name as a second link, or else after an empty file took it first;
+// either way a name taken meanwhile stays with its file.
+TEST(FileTransaction, ANewFileTakesItsNameWithoutRenameNoReplace) {
+  struct Case {
+    const char* what;
+    int link_error;
+  };
+  for (const Case c : {Case{"by a link", 0}, Case{"by an empty file first", EPERM}}) {
+    for (const bool taken : {false, true}) {
+      Folder f;
+      FaultyFiles disk;
+      int renames = 0;
+      disk.fail = [&](HostCall call) {
+        if (call == HostCall::RENAME && renames++ == 0) return EINVAL;
+        return call == HostCall::LINK ? c.link_error : 0;
+      };
+      int error = 0;
+      auto t =
+          FileTransaction::begin(disk, f.path / "NEW.DAT", FileTransaction::Mode::CREATE, &error);
+      ASSERT_TRUE(t);
+      EXPECT_EQ(write_all(*t, "mine"), 0);
+      if (taken) f.write("NEW.DAT", "theirs");
+      EXPECT_EQ(t->commit(), taken ? EEXIST : 0) << c.what;
+      EXPECT_EQ(f.read("NEW.DAT"), taken ? "theirs" : "mine") << c.what;
+      EXPECT_TRUE(temporaries(f.path).empty()) << c.what;
+    }
+  }
+}
+
 // A command's output, empty when it did not run.
 std::string output_of(const std::string& command) {
   std::string out;
