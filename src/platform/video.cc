@@ -111,10 +111,6 @@ int read_pixel(const VideoState& video, int x, int y) {
   return (video.memory[line + (x >> 2)] >> (2 * (3 - (x & 3)))) & 3;
 }
 
-int graphics_width(uint8_t mode) {
-  return mode == 6 ? 640 : 320;
-}
-
 int columns_of_mode(uint8_t mode) {
   switch (mode) {
     case 0:

@@ -69,7 +69,9 @@ constexpr int scan_line_offset(int y) {
 int read_pixel(const VideoState& video, int x, int y);
 // The pixels across a graphics mode's scan line, as read_pixel reads them:
 // 640 in mode 6, 320 in any other.
-int graphics_width(uint8_t mode);
+constexpr int graphics_width(uint8_t mode) {
+  return mode == 6 ? 640 : 320;
+}
 
 constexpr bool is_text_mode(uint8_t mode) {
   return mode < 4 || mode == 7;
