@@ -81,9 +81,7 @@ bool TerminalHost::State::start(std::string* error) {
   set_up_keys();
   presenter.choose_graphics();
   session.enter_modes();
-  // Every image on our screen (the alternate one) is ours.
-  session.set_emergency(presenter.protocol() == GraphicsProtocol::KITTY ? "\x1b_Ga=d,d=A,q=2\x1b\\"
-                                                                        : "");
+  session.set_emergency(presenter.emergency());
   presenter.redraw_all();
   return true;
 }

@@ -9,7 +9,6 @@
 #include "frontends/terminal/narrow_glyphs.h"
 #include "frontends/terminal/terminal_output.h"
 #include "frontends/terminal/terminal_session.h"
-#include "render/cga_palette.h"
 
 namespace movilex {
 
@@ -57,7 +56,7 @@ void TerminalPresenter::choose_graphics() {
   if (probe_needed(graphics)) {
     reply = probe_terminal(STDIN_FILENO, STDOUT_FILENO, PROBE_TIMEOUT_MS);
     graphics.probe = reply;
-    if (!reply) database_graphics(&graphics.database_sixel, &graphics.database_kitty);
+    if (!reply) graphics.database = database_graphics();
   }
   protocol_ = choose_graphics_protocol(graphics);
   if (reply) {
@@ -68,14 +67,6 @@ void TerminalPresenter::choose_graphics() {
     limit_height_ = reply->limit_height;
   }
   measure_cells();
-}
-
-SymbolScreen& TerminalPresenter::symbol_screen() {
-  if (!symbols_) {
-    symbols_ = std::make_unique<SymbolScreen>(session_.environment().narrow ? SymbolSet::ASCII
-                                                                            : SymbolSet::BRAILLE);
-  }
-  return *symbols_;
 }
 
 bool TerminalPresenter::too_small() const {
@@ -93,10 +84,16 @@ void TerminalPresenter::present(const VideoState& v) {
     return;
   }
   Shown wanted_view = Shown::TEXT;
+  GraphicsEncoder* graphics = nullptr;
+  const ImageLayout* layout = &images_.layout();
   if (is_graphics_mode(v.mode)) {
     // Symbols also where the terminal's largest image would be too small.
-    const bool pixels = protocol_ != GraphicsProtocol::SYMBOLS && images_.layout().possible;
-    wanted_view = pixels ? Shown::IMAGE : Shown::SYMBOLS;
+    graphics = &images_.encoder();
+    if (graphics->shows_pixels() && !layout->possible) {
+      graphics = &symbols_;
+      layout = &symbols_layout_;
+    }
+    wanted_view = graphics->shows_pixels() ? Shown::IMAGE : Shown::SYMBOLS;
   }
   const int columns = wanted_view == Shown::TEXT ? columns_of_mode(v.mode) : NEEDED_COLUMNS;
   const bool layout_changed = wanted_view != shown_ || columns != shown_columns_ || redraw_all_;
@@ -122,29 +119,18 @@ void TerminalPresenter::present(const VideoState& v) {
       place_cursor(v);
       break;
     case Shown::SYMBOLS:
-      symbol_screen().render(v, &wanted_);
+      graphics->draw_cells(v, *layout, &wanted_);
       draw_cells();
       session_.set_cursor_visibility(0);
       break;
-    case Shown::IMAGE: {
-      // Blank cells under the picture, never written again while it is
-      // shown; the rows that are text rather than pixels.
-      const int text_row = images_.layout().text_row;
-      const PixelColours pixel = pixel_colours(v.mode, v.colour_select);
-      wanted_ = CellGrid{};
-      for (int row = text_row; row < NEEDED_ROWS; ++row) {
-        for (int col = 0; col < NEEDED_COLUMNS; ++col) {
-          wanted_.at(row, col) = {U' ', 7, pixel.count ? pixel.colour[0] : uint8_t(0), false};
-        }
-      }
-      overlay_graphics_text(v, &wanted_, text_row);
+    case Shown::IMAGE:
+      graphics->draw_cells(v, *layout, &wanted_);
       draw_cells();
       session_.set_cursor_visibility(0);
       wnoutrefresh(stdscr);
       doupdate();
       write_all(images_.update(v));
       return;
-    }
     default: break;
   }
   wnoutrefresh(stdscr);
@@ -204,7 +190,9 @@ void TerminalPresenter::measure_cells() {
   t.left = std::max(0, (COLS - NEEDED_COLUMNS) / 2);
   t.grey = session_.monochrome();
   t.sixel_display_mode = sixel_display_mode_ == true;
+  t.ascii = session_.environment().narrow;
   images_.set_terminal(t);
+  symbols_layout_ = symbols_.layout(t);
 }
 
 void TerminalPresenter::remove_image() {

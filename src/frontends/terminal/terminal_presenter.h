@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "frontends/terminal/graphics_encoder.h"
 #include "frontends/terminal/graphics_probe.h"
 #include "frontends/terminal/image_screen.h"
 #include "frontends/terminal/screen_grid.h"
-#include "frontends/terminal/symbol_screen.h"
+#include "frontends/terminal/symbol_encoder.h"
 #include "platform/video.h"
 
 namespace movilex {
@@ -32,7 +33,8 @@ class TerminalPresenter {
   // Chooses how graphics are shown, asking the terminal where that is worth
   // its wait. Once, as the terminal is taken over.
   void choose_graphics();
-  GraphicsProtocol protocol() const { return protocol_; }
+  // What takes every image of ours off the screen in an emergency.
+  std::string emergency() { return images_.encoder().emergency(); }
 
   // Shows `video` as it now is.
   void present(const VideoState& video);
@@ -52,7 +54,6 @@ class TerminalPresenter {
   void draw_cells();
   void place_cursor(const VideoState& v);
   void measure_cells();
-  SymbolScreen& symbol_screen();
 
   static constexpr uint32_t KITTY_IMAGE_ID = 4187;  // ours alone on the screen; any would do
 
@@ -61,8 +62,9 @@ class TerminalPresenter {
   std::optional<bool> sixel_display_mode_;
   int probed_cell_width_ = 0, probed_cell_height_ = 0;
   int limit_width_ = 0, limit_height_ = 0;
-  std::unique_ptr<SymbolScreen> symbols_;
-  ImageScreen images_{KITTY_IMAGE_ID};
+  ImageScreen images_{KITTY_IMAGE_ID};  // with the protocol's encoder
+  SymbolEncoder symbols_;               // where the protocol's picture would be illegible
+  ImageLayout symbols_layout_;
 
   Shown shown_ = Shown::NOTHING;
   int shown_columns_ = 0;  // of the text mode shown
