@@ -13,7 +13,6 @@
 #include "numeric/least_squares.h"
 #include "numeric/polynomial.h"
 #include "platform/ascii_case.h"
-#include "platform/dos_console.h"
 #include "platform/machine.h"
 #include "plot/plotter.h"
 #include "runtime/arithmetic_error.h"
@@ -238,15 +237,16 @@ class MainLoop {
     array2().count = n1;
     // The fitted values and residuals are one step: an overflow in them is
     // reported once, below the fit's report, and leaves the largest double.
-    clear_overflow();
+    bool overflow = false;
     for (int16_t i = 0; i < n1; ++i) {
       const double x = array1().x[i];
-      array2().y[i] =
-          evaluate_polynomial(x, workspace_.coefficient_count, workspace_.coefficients.data());
+      array2().y[i] = evaluate_polynomial(x, workspace_.coefficient_count,
+                                          workspace_.coefficients.data(), overflow);
       array2().x[i] = x;
-      workspace_.residuals[i] = held_to_range(array1().y[i] - array2().y[i]);
+      workspace_.residuals[i] =
+          held_to_range(watched_difference(array1().y[i], array2().y[i], overflow));
     }
-    if (overflow_recorded()) arithmetic_error(ERRNO_OVERFLOW);
+    if (overflow) arithmetic_error(ERRNO_OVERFLOW);
     return State::EVALUATION;
   }
 
@@ -258,7 +258,7 @@ class MainLoop {
       } else {
         show_interpolation_bar();
       }
-      const char key = char(ascii_lower(dos_read_char_no_echo(machine())));
+      const char key = char(ascii_lower(read_single_key(KeyEcho::OFF)));
       switch (key) {
         case 'd':
           if (!workspace_.array2_poly_fit || workspace_.array1_user_fn) break;
