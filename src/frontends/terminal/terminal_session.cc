@@ -49,9 +49,9 @@ bool TerminalSession::open(std::string* error) {
     return false;
   }
   // The user's character set, which ncursesw needs to write and read UTF-8.
-  // Only that: numbers, messages and dates stay in the C forms the program
-  // was written for. Any other character set, plain ASCII among them, gets
-  // ASCII and the line-drawing set only.
+  // Only that: numbers, messages and dates keep the C forms in which the
+  // screens and the data files are made. Any other character set, plain
+  // ASCII among them, gets ASCII and the line-drawing set only.
   std::setlocale(LC_CTYPE, "");
   env_ = terminal_environment(environment_variables(), nl_langinfo(CODESET),
                               terminal_size(STDOUT_FILENO));
