@@ -386,6 +386,14 @@ bool PlotReader::Analysis::plus_at(int x, int y, bool with_square) const {
     if (k.direction == on) continue;
     if (through(k)) return false;
     const PixelPoint side = k.direction == ACROSS ? PixelPoint{0, 1} : PixelPoint{1, 0};
+    // Inside the frame a flat curve crossing a grid or zero line makes
+    // such a stroke too, a piece of a longer run that goes on beyond one of
+    // its ends; nothing goes on beyond the frame's edges.
+    const bool frame_edge = on == ACROSS ? (y == top || y == bottom) : (x == left || x == right);
+    if (!frame_edge &&
+        (stray(x + k.before.x, y + k.before.y) || stray(x + k.after.x, y + k.after.y))) {
+      return false;
+    }
     for (const int d : {-1, 1}) {
       if (with_square) break;
       if (stray(x + k.from.x + d * side.x, y + k.from.y + d * side.y) &&
@@ -418,12 +426,16 @@ void PlotReader::Analysis::markers_at(int x, int y, std::vector<PlotMarker>& out
   if (square) out.push_back({{x, y}, true, square});
   if (!plus_at(x, y, square != 0)) return;
   // A plus sign just off a straight line makes one on the line beside it,
-  // of the line and its own stroke: the one off the line is the marker.
+  // of the line and its own stroke: the one off the line is the marker. A
+  // curve beside a marker's stroke across a line makes a second one on the
+  // line: of such neighbours the first, row by row, is kept.
   if (flags[index(x, y)] != 0) {
     for (int dy = -1; dy <= 1; ++dy) {
       for (int dx = -1; dx <= 1; ++dx) {
         const int nx = x + dx, ny = y + dy;
-        if (!view(clean).inside(nx, ny) || flags[index(nx, ny)] != 0) continue;
+        if ((dx == 0 && dy == 0) || !view(clean).inside(nx, ny)) continue;
+        const bool earlier = dy < 0 || (dy == 0 && dx < 0);
+        if (flags[index(nx, ny)] != 0 && !earlier) continue;
         if (plus_at(nx, ny, square_at(nx, ny) != 0)) return;
       }
     }

@@ -180,112 +180,137 @@ TEST(SymbolScreen, AfterAChangeTheCellsAreAsIfDrawnAfresh) {
 }
 
 // The real plotter's picture as the symbol screen shows it at each key
-// wait, with ten points in each set placed where markers are hard to keep:
-// on the frame's corners and edges, on both zero lines, two of one set in a
-// cell, the two sets on the same points, and under the cross-hair.
+// wait, with ten points in each set placed where markers are hard to keep.
 TEST(SymbolScreen, EveryMarkerOfAPlotShows) {
-  const testing::Points first{{-4, -3, -2.95, -1, 0, 1, 2, 3, 4, 5},
-                              {-5, 5, 4.9, -1, 3, -2, -3, 0, 4, 1}};
-  const testing::Points second{{-4, -3, -2, -1, 0, 1, 2, 3, 4, 5},
-                               {5, -5, 2, -1, -4, 0, -3, 2, 4, -1}};
-  // Nine markers each (the last point gets none): three of them shared,
-  // one + moved beside the other in its cell.
-  constexpr int PLUSES = 6, SQUARES = 6, BOTH = 3;
+  struct Case {
+    testing::Points first, second;
+    int pluses, squares, both;  // the signs in the frame, in mode 6
+  };
+  // Nine markers each (the last point gets none). A zigzag across the
+  // window with the straight line fitted to it, which touch three of the
+  // frame's edges and the zero line; and the two sets on the frame's
+  // corners and edges, on both zero lines, three times on the same points,
+  // and two points of the first in one cell. Both under the cross-hair.
+  Case cases[] = {
+      {{{}, {-0.225, -5.375, -2.425, -0.375, -2.225, 2.225, 0.375, 2.425, 5.375, 0.225}},
+       {},
+       9,
+       9,
+       0},
+      {{{-4, -3, -2.95, -1, 0, 1, 2, 3, 4, 5}, {-5, 5, 4.9, -1, 3, -2, -3, 0, 4, 1}},
+       {{-4, -3, -2, -1, 0, 1, 2, 3, 4, 5}, {5, -5, 2, -1, -4, 0, -3, 2, 4, -1}},
+       6,
+       6,
+       3},
+  };
+  for (int i = 0; i < 10; ++i) {
+    cases[0].first.x.push_back(i - 4.5);
+    cases[0].second.x.push_back(i - 4.5);
+    cases[0].second.y.push_back(0.6681818181818182 * (i - 4.5));
+  }
   for (const char* mode : {testing::MODE_2, testing::MODE_1}) {
-    SCOPED_TRACE(mode);
-    testing::Session s;
-    SymbolScreen screen;
-    CellGrid g;
-    auto render = [&] {
-      const auto memory = s.vram();
-      screen.render(s.machine().video, &g);
-      EXPECT_EQ(s.vram(), memory);  // presentation only
-    };
-    // Inside the frame, which leaves out the legend.
-    auto count = [&](auto which) {
-      int n = 0;
-      for (int row = 0; row < 23; ++row) {
-        for (int col = 12; col < 80; ++col) n += which(g.at(row, col));
-      }
-      return n;
-    };
-    auto character = [](char32_t c) {
-      return [c](const ShownCell& cell) { return cell.character == c; };
-    };
-    auto reversed = [](const ShownCell& cell) { return cell.reverse; };
-    const bool wide = std::string_view(mode) == testing::MODE_2;
-    auto every_marker_shows = [&] {
-      // Each point's sign in its cell or one beside it.
-      const int cell_width = wide ? 8 : 4;
-      for (int set = 0; set < 2; ++set) {
-        const testing::Points& points = set == 0 ? first : second;
-        const char32_t sign = set == 0 ? U'+' : U'\u25A1';
-        for (int i = 0; i + 1 < points.count(); ++i) {
-          const Pixel at =
-              map_point(plot_window(), points.x[std::size_t(i)], points.y[std::size_t(i)]);
-          bool shown = false;
-          for (int row = at.y / 8 - 1; row <= at.y / 8 + 1; ++row) {
-            for (int col = at.x / cell_width - 1; col <= at.x / cell_width + 1; ++col) {
-              const char32_t c = g.at(row, col).character;
-              shown |= c == sign || c == U'\u229E';
-            }
-          }
-          EXPECT_TRUE(shown) << "set " << set + 1 << ", point " << i << " at " << at.x << ","
-                             << at.y;
+    for (const Case& t : cases) {
+      SCOPED_TRACE(mode);
+      const testing::Points& first = t.first;
+      const testing::Points& second = t.second;
+      testing::Session s;
+      SymbolScreen screen;
+      CellGrid g;
+      auto render = [&] {
+        const auto memory = s.vram();
+        screen.render(s.machine().video, &g);
+        EXPECT_EQ(s.vram(), memory);  // presentation only
+      };
+      // Inside the frame, which leaves out the legend.
+      auto count = [&](auto which) {
+        int n = 0;
+        for (int row = 0; row < 23; ++row) {
+          for (int col = 12; col < 80; ++col) n += which(g.at(row, col));
         }
-      }
-      // And no others, where the cells leave room for all (in mode 4 a
-      // tick beside a steep curve can take the look of a marker).
-      if (!wide) return;
-      EXPECT_EQ(count(character(U'+')), PLUSES);
-      EXPECT_EQ(count(character(U'\u25A1')), SQUARES);
-      EXPECT_EQ(count(character(U'\u229E')), BOTH);
-    };
-    auto dim_braille = [](const ShownCell& cell) {
-      return (cell.foreground == 7 || cell.foreground == 8) && cell.character > U'\u2800' &&
-             cell.character <= U'\u28FF';
-    };
+        return n;
+      };
+      auto character = [](char32_t c) {
+        return [c](const ShownCell& cell) { return cell.character == c; };
+      };
+      auto reversed = [](const ShownCell& cell) { return cell.reverse; };
+      const bool wide = std::string_view(mode) == testing::MODE_2;
+      bool grid = false;
+      auto every_marker_shows = [&] {
+        // Each point's sign in its cell or one beside it.
+        const int cell_width = wide ? 8 : 4;
+        for (int set = 0; set < 2; ++set) {
+          const testing::Points& points = set == 0 ? first : second;
+          const char32_t sign = set == 0 ? U'+' : U'\u25A1';
+          for (int i = 0; i + 1 < points.count(); ++i) {
+            const Pixel at =
+                map_point(plot_window(), points.x[std::size_t(i)], points.y[std::size_t(i)]);
+            bool shown = false;
+            for (int row = at.y / 8 - 1; row <= at.y / 8 + 1; ++row) {
+              for (int col = at.x / cell_width - 1; col <= at.x / cell_width + 1; ++col) {
+                const char32_t c = g.at(row, col).character;
+                shown |= c == sign || c == U'\u229E';
+              }
+            }
+            EXPECT_TRUE(shown) << "set " << set + 1 << ", point " << i << " at " << at.x << ","
+                               << at.y;
+          }
+        }
+        // And no others, where the cells leave room for all. In mode 4 a
+        // tick beside a steep curve can take the look of a marker; so can a
+        // curve that crosses a grid line in a run of five pixels centred on
+        // it, exactly as a marker on the line with its curve through it.
+        if (!wide || grid) return;
+        EXPECT_EQ(count(character(U'+')), t.pluses);
+        EXPECT_EQ(count(character(U'\u25A1')), t.squares);
+        EXPECT_EQ(count(character(U'\u229E')), t.both);
+      };
+      auto dim_braille = [](const ShownCell& cell) {
+        return (cell.foreground == 7 || cell.foreground == 8) && cell.character > U'\u2800' &&
+               cell.character <= U'\u28FF';
+      };
 
-    s.type(mode);
-    s.type("Space");
-    s.check([&] {
-      render();
-      every_marker_shows();
-      EXPECT_EQ(count(reversed), 0);
-    });
-    s.type("g");
-    s.check([&] {
-      const auto before = count(dim_braille);
-      render();
-      EXPECT_GT(count(dim_braille), before + 40);  // the grid's cells, lighter
-      every_marker_shows();
-    });
-    // The cross-hair starts over the square on the frame's top left corner.
-    s.type("c");
-    s.check([&] {
-      render();
-      every_marker_shows();
-    });
-    s.type("Right Right Down Down");
-    s.check([&] {
-      render();
-      ASSERT_EQ(count(reversed), 1);
-      // The cross starts 3 pixels inside the frame's corner (96, 0) and has
-      // moved 2 right and 2 down: pixel (101, 5), in cell (0, 12).
-      EXPECT_EQ(g.at(0, 12).reverse, wide);
-      every_marker_shows();
-    });
-    s.type("Space");
-    s.check([&] {
-      render();
-      EXPECT_EQ(count(reversed), 0);
-      every_marker_shows();
-    });
-    s.type("q");
-    s.run([&] {
-      plot_arrays(first.x.data(), first.y.data(), first.count(), second.x.data(), second.y.data(),
-                  second.count());
-    });
+      s.type(mode);
+      s.type("Space");
+      s.check([&] {
+        render();
+        every_marker_shows();
+        EXPECT_EQ(count(reversed), 0);
+      });
+      s.type("g");
+      s.check([&] {
+        const auto before = count(dim_braille);
+        render();
+        EXPECT_GT(count(dim_braille), before + 40);  // the grid's cells, lighter
+        grid = true;
+        every_marker_shows();
+      });
+      // The cross-hair starts over the square on the frame's top left corner.
+      s.type("c");
+      s.check([&] {
+        render();
+        every_marker_shows();
+      });
+      s.type("Right Right Down Down");
+      s.check([&] {
+        render();
+        ASSERT_EQ(count(reversed), 1);
+        // The cross starts 3 pixels inside the frame's corner (96, 0) and has
+        // moved 2 right and 2 down: pixel (101, 5), in cell (0, 12).
+        EXPECT_EQ(g.at(0, 12).reverse, wide);
+        every_marker_shows();
+      });
+      s.type("Space");
+      s.check([&] {
+        render();
+        EXPECT_EQ(count(reversed), 0);
+        every_marker_shows();
+      });
+      s.type("q");
+      s.run([&] {
+        plot_arrays(first.x.data(), first.y.data(), first.count(), second.x.data(), second.y.data(),
+                    second.count());
+      });
+    }
   }
 }
 
