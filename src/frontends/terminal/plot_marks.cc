@@ -200,6 +200,11 @@ struct PlotReader::Analysis {
   std::vector<uint8_t> diff, scratch, dirty_blocks, dirty_cells, rows, columns;
   std::vector<int> raw_changed, clean_changed, flag_changed, touched;
   std::vector<std::pair<int, int>> pieces;
+  struct Extent {
+    int left, top, right, bottom;
+  };
+  std::vector<Extent> changed_extent;
+  std::vector<std::size_t> changed_blocks;
 
   std::size_t index(int x, int y) const { return std::size_t(y) * std::size_t(w) + std::size_t(x); }
   View view(const std::vector<uint8_t>& v) const { return {v.data(), w, h}; }
@@ -218,6 +223,7 @@ struct PlotReader::Analysis {
   uint8_t square_at(int x, int y) const;
   bool plus_at(int x, int y, bool with_square) const;
   void markers_at(int x, int y, std::vector<PlotMarker>& out) const;
+  void scan_markers(int x0, int y0, int x1, int y1);
   void all_marks();
   void follow_cross_hair(const uint8_t* now);
   bool in_cross_hair(int i) const;
@@ -416,12 +422,21 @@ bool PlotReader::Analysis::plus_at(int x, int y, bool with_square) const {
   return true;
 }
 
-void PlotReader::Analysis::markers_at(int x, int y, std::vector<PlotMarker>& out) const {
+void PlotReader::Analysis::scan_markers(int x0, int y0, int x1, int y1) {
   // The plotter's markers stand in the frame (points beyond it are held on
   // its edges) or beside it, never below it, where the text rows are.
-  if (bottom >= 0 && y > bottom) return;
+  if (bottom >= 0) y1 = std::min(y1, bottom + 1);
   const PixelPoint shared = shapes().shared;
-  if (!view(clean).lit(x + shared.x, y + shared.y)) return;
+  x0 = std::max(x0, -shared.x);
+  for (int y = y0; y < y1; ++y) {
+    const uint8_t* row = &clean[index(0, y + shared.y)];
+    for (int x = x0; x < x1; ++x) {
+      if (row[x + shared.x] != 0) markers_at(x, y, marks.markers);
+    }
+  }
+}
+
+void PlotReader::Analysis::markers_at(int x, int y, std::vector<PlotMarker>& out) const {
   const uint8_t square = square_at(x, y);
   if (square) out.push_back({{x, y}, true, square});
   if (!plus_at(x, y, square != 0)) return;
@@ -446,11 +461,7 @@ void PlotReader::Analysis::markers_at(int x, int y, std::vector<PlotMarker>& out
 void PlotReader::Analysis::all_marks() {
   marks.markers.clear();
   if (marks.cell_width == 0 || marks.cell_height == 0) return;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      markers_at(x, y, marks.markers);
-    }
-  }
+  scan_markers(0, 0, w, h);
   for (int row = 0; row < ROWS; ++row) {
     for (int col = 0; col < COLUMNS; ++col) {
       marks.grid_cells[std::size_t(row * COLUMNS + col)] = grid_cell(row, col);
@@ -556,9 +567,22 @@ void PlotReader::Analysis::next(const IndexedPicture& picture) {
   for (int y = 0; y < h; ++y) {
     const std::size_t row = index(0, y);
     if (std::memcmp(now + row, seen.data() + row, std::size_t(w)) == 0) continue;
-    for (int x = 0; x < w; ++x) {
-      if (now[row + std::size_t(x)] != seen[row + std::size_t(x)])
+    // Eight pixels at a time: a step changes a few pixels of a row.
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+      if (std::memcmp(now + row + std::size_t(x), seen.data() + row + std::size_t(x), 8) == 0) {
+        continue;
+      }
+      for (int k = x; k < x + 8; ++k) {
+        if (now[row + std::size_t(k)] != seen[row + std::size_t(k)]) {
+          raw_changed.push_back(int(row) + k);
+        }
+      }
+    }
+    for (; x < w; ++x) {
+      if (now[row + std::size_t(x)] != seen[row + std::size_t(x)]) {
         raw_changed.push_back(int(row) + x);
+      }
     }
   }
   if (raw_changed.empty()) return;
@@ -617,17 +641,30 @@ void PlotReader::Analysis::next(const IndexedPicture& picture) {
     return;
   }
 
-  // The markers near what changed, block by block.
+  // The markers near what changed, block by block: the blocks within the
+  // markers' reach of the changed pixels of each block.
   const int blocks_across = (w + BLOCK - 1) / BLOCK, blocks_down = (h + BLOCK - 1) / BLOCK;
-  dirty_blocks.assign(std::size_t(blocks_across * blocks_down), 0);
-  const int r = shapes().reach;
+  const std::size_t blocks = std::size_t(blocks_across * blocks_down);
+  dirty_blocks.assign(blocks, 0);
+  changed_extent.assign(blocks, {w, h, -1, -1});
+  changed_blocks.clear();
   for (const std::vector<int>* list : {&clean_changed, &flag_changed}) {
     for (const int i : *list) {
       const int x = i % w, y = i / w;
-      for (int by = std::max(y - r, 0) / BLOCK; by <= std::min(y + r, h - 1) / BLOCK; ++by) {
-        for (int bx = std::max(x - r, 0) / BLOCK; bx <= std::min(x + r, w - 1) / BLOCK; ++bx) {
-          dirty_blocks[std::size_t(by * blocks_across + bx)] = 1;
-        }
+      const std::size_t b = std::size_t(y / BLOCK * blocks_across + x / BLOCK);
+      Extent& e = changed_extent[b];
+      if (e.right < 0) changed_blocks.push_back(b);
+      e = {std::min(e.left, x), std::min(e.top, y), std::max(e.right, x), std::max(e.bottom, y)};
+    }
+  }
+  const int r = shapes().reach;
+  for (const std::size_t b : changed_blocks) {
+    const Extent& e = changed_extent[b];
+    for (int by = std::max(e.top - r, 0) / BLOCK; by <= std::min(e.bottom + r, h - 1) / BLOCK;
+         ++by) {
+      for (int bx = std::max(e.left - r, 0) / BLOCK; bx <= std::min(e.right + r, w - 1) / BLOCK;
+           ++bx) {
+        dirty_blocks[std::size_t(by * blocks_across + bx)] = 1;
       }
     }
   }
@@ -638,11 +675,8 @@ void PlotReader::Analysis::next(const IndexedPicture& picture) {
   for (int by = 0; by < blocks_down; ++by) {
     for (int bx = 0; bx < blocks_across; ++bx) {
       if (!dirty_blocks[std::size_t(by * blocks_across + bx)]) continue;
-      for (int y = by * BLOCK; y < std::min((by + 1) * BLOCK, h); ++y) {
-        for (int x = bx * BLOCK; x < std::min((bx + 1) * BLOCK, w); ++x) {
-          markers_at(x, y, marks.markers);
-        }
-      }
+      scan_markers(bx * BLOCK, by * BLOCK, std::min((bx + 1) * BLOCK, w),
+                   std::min((by + 1) * BLOCK, h));
     }
   }
   std::sort(marks.markers.begin(), marks.markers.end(),
