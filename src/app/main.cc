@@ -1,14 +1,17 @@
 // movilex: builds the machine and one front-end, runs the program and gives
 // back its exit status.
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <sstream>
 
 #include "app/command_line.h"
@@ -40,12 +43,43 @@ void map_devices(Machine& m, const CommandLine& cl) {
   }
 }
 
-// What went wrong after the program had gone on: print jobs that failed.
-void report_print_problems(Machine& m) {
-  reap_print_jobs(m.files.printers, false);
+// Print commands still running at the end are waited for this long.
+constexpr std::chrono::milliseconds PRINT_PATIENCE{3000};
+
+// What went wrong after the program had gone on: print jobs that failed or
+// still run, and saves that the disk did not confirm or that could not be
+// put back.
+void report_file_problems(Machine& m) {
+  finish_print_jobs(m.files.printers, PRINT_PATIENCE);
   for (const std::string& problem : m.files.printers.problems)
     std::cerr << "movilex: " << escaped_text(problem, 4096) << "\n";
+  for (const std::string& warning : m.files.warnings)
+    std::cerr << "movilex: " << escaped_text(warning, 4096) << "\n";
+  m.files.printers.problems.clear();
+  m.files.warnings.clear();
 }
+
+// The machine whose problems are still to be told should the program end
+// through exit (Ctrl+C, an arithmetic error), which leaves it in place.
+Machine* untold = nullptr;
+
+void report_at_exit() {
+  if (untold != nullptr) report_file_problems(*untold);
+}
+
+// For the length of a run, its machine's file problems are told also when
+// the run ends through exit; a run that returns tells them itself.
+class ToldAtExit {
+ public:
+  explicit ToldAtExit(Machine& m) {
+    static const bool registered = std::atexit(report_at_exit) == 0;
+    (void)registered;
+    untold = &m;
+  }
+  ~ToldAtExit() { untold = nullptr; }
+  ToldAtExit(const ToldAtExit&) = delete;
+  ToldAtExit& operator=(const ToldAtExit&) = delete;
+};
 
 int run_play(const CommandLine& cl) {
   std::string text, error;
@@ -77,6 +111,7 @@ int run_play(const CommandLine& cl) {
   Machine m(host, clock);
   map_devices(m, cl);
   MachineScope scope(m);
+  ToldAtExit told(m);
   int status = 0;
   try {
     status = start_program(program_main);
@@ -89,7 +124,7 @@ int run_play(const CommandLine& cl) {
   }
   host.close_trace();
   for (const std::string& problem : host.problems()) std::cerr << "movilex: " << problem << "\n";
-  report_print_problems(m);
+  report_file_problems(m);
   // A run whose shots or trace are missing has not done its work.
   if (host.output_failed() && status == 0) status = 1;
   return status;
@@ -122,9 +157,10 @@ int run_session(const CommandLine& cl, Host& host, const std::function<void()>& 
   Machine m(host, clock);
   map_devices(m, cl);
   MachineScope scope(m);
+  ToldAtExit told(m);
   int status = start_program(program_main);
   host.finish(m, status);
-  report_print_problems(m);
+  report_file_problems(m);
   // A session whose recording is missing keys has not done all it was asked.
   if (!recorder.failure().empty() && status == 0) status = 1;
   return status;
@@ -170,9 +206,7 @@ bool has_display() {
   return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   CommandLine cl = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   if (sound_switched_off(std::getenv("MOVILEX_SOUND"))) cl.mute = true;
   if (!cl.error.empty()) {
@@ -193,4 +227,19 @@ int main(int argc, char** argv) {
     case FrontEnd::TERMINAL: break;
   }
   return run_terminal(cl);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A file-size limit makes a write fail with EFBIG, which is undone as a
+  // full disk is, instead of ending the run; a reader gone from a pipe makes
+  // the write fail with EPIPE, which is reported.
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "movilex: not enough memory\n";
+    return 2;
+  }
 }
