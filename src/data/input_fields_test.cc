@@ -70,6 +70,7 @@ TEST(InputInteger, AcceptsOrComplains) {
     int16_t low, high;
     std::optional<int16_t> value;  // none: refused with `complaint`
     const char* complaint;
+    int16_t no_low_limit = 0;
   };
   const Case cases[] = {
       {"12", 1, 512, 12, nullptr},
@@ -101,25 +102,20 @@ TEST(InputInteger, AcceptsOrComplains) {
       {"-65535", 0, 2, std::nullopt, RANGE},
       {"99999999999999999999999", 1, 512, std::nullopt, RANGE},
       {"3", 0, 2, std::nullopt, RANGE},
+      // Without a low limit only the high one counts.
+      {"-400", 1, 3, -400, nullptr, 1},
   };
   for (const Case& c : cases) {
     Session s;
     int16_t got = -99;
     const std::string rescue = std::to_string(c.low);
     expect_entry(s, c.typed, c.complaint, rescue,
-                 [&] { got = input_integer(PROMPT, 0, c.low, c.high); });
+                 [&] { got = input_integer(PROMPT, c.no_low_limit, c.low, c.high); });
     EXPECT_EQ(got, c.value.value_or(c.low)) << c.typed;
     if (c.value) {
       EXPECT_EQ(s.take_error_tones(), 0) << c.typed;
     }
   }
-}
-
-TEST(InputInteger, WithNoLowLimitOnlyTheHighOneCounts) {
-  Session s;
-  int16_t got = 0;
-  expect_entry(s, "-400", nullptr, "", [&] { got = input_integer(PROMPT, 1, 1, 3); });
-  EXPECT_EQ(got, -400);
 }
 
 TEST(InputReal, AcceptsOrComplains) {
