@@ -155,32 +155,16 @@ TEST(InputReal, AcceptsOrComplains) {
   }
 }
 
-TEST(InputFields, ARefusedEntryIsBlankedOneCellBeyondItsLength) {
-  Session s;
-  s.type(typed_line("12345678901x"));
-  s.check([&] {
-    EXPECT_EQ(s.text_at(ANCHOR_ROW, ENTRY_COL, 13), std::string(13, ' '));
-    EXPECT_EQ(s.text_at(ANCHOR_ROW, ENTRY_COL + 13, 1), "#");
-  });
-  s.type(typed_line("3"));
-  int16_t got = 0;
-  s.run([&] {
-    get_video_mode();
-    put_text_at(ANCHOR_ROW, ENTRY_COL, "##############", 14, 0x07);
-    set_cursor(ANCHOR_ROW, ANCHOR_COL);
-    got = input_integer(PROMPT, 0, 1, 512);
-  });
-  EXPECT_EQ(got, 3);
-}
-
-// Tabs and control characters take more cells in the echo than in the
-// line: all of them are blanked, and one cell more.
+// A refused entry is blanked one cell beyond its echo. Tabs and control
+// characters take more cells in the echo than in the line: all of them are
+// blanked, and one cell more.
 TEST(InputFields, ARefusedEntryIsBlankedWhereverItsEchoReached) {
   struct Case {
     std::string typed;
     int cells;
   };
   const Case cases[] = {
+      {"12345678901x", 12},
       {"\x01\x01\x01\x01Y", 9},
       {"1\t2", 8},  // the tab from column 10 to 16
       {"\t", 7},
@@ -195,12 +179,14 @@ TEST(InputFields, ARefusedEntryIsBlankedWhereverItsEchoReached) {
       EXPECT_EQ(s.text_at(ANCHOR_ROW, ENTRY_COL + c.cells + 1, 1), "#") << c.cells;
     });
     s.type(typed_line("3"));
+    int16_t got = 0;
     s.run([&] {
       get_video_mode();
       put_text_at(ANCHOR_ROW, ENTRY_COL, std::string(30, '#').c_str(), 30, 0x07);
       set_cursor(ANCHOR_ROW, ANCHOR_COL);
-      input_integer(PROMPT, 0, 1, 512);
+      got = input_integer(PROMPT, 0, 1, 512);
     });
+    EXPECT_EQ(got, 3) << c.cells;
   }
 }
 
