@@ -150,7 +150,9 @@ void TerminalHost::State::read_keys(Machine& m) {
     take_input();
     if (arrived.size() == before) break;
   }
-  input.take(arrived, presenter.too_small(), &typed);
+  // Ctrl+Z stops the program as the terminal's own suspend key would: the
+  // raw mode the program reads its keys in sends it as a character.
+  if (input.take(arrived, presenter.too_small(), &typed)) raise(SIGTSTP);
   hand_on_typed(m);
 }
 
