@@ -244,5 +244,23 @@ TEST_F(TerminalConventions, ScreensHeldForAToneOrAPauseReachTheTerminal) {
   EXPECT_EQ(run.wait_exit(), 0);
 }
 
+// The terminal's Alt-sends-escape (xterm's mode 1036) is saved before the
+// program sets it and put back at the exit, so that a user who had it on
+// keeps it; a terminal that cannot save it is left with it off.
+TEST_F(TerminalConventions, AltSendsEscapeIsSavedAtTheStartAndPutBackAtTheExit) {
+  PtyRun run = start({"TERM=xterm", "LANG=C.UTF-8"});
+  ASSERT_TRUE(run.wait_for(MENU_ONE)) << testing::escaped_output(run.output());
+  const std::string at_start = run.output();
+  const std::size_t saved = at_start.find("\x1b[?1036s"), set = at_start.find("\x1b[?1036h");
+  ASSERT_NE(saved, std::string::npos) << testing::escaped_output(at_start);
+  EXPECT_LT(saved, set);
+  run.type(F10);
+  ASSERT_EQ(run.wait_exit(), 0);
+  const std::string at_exit = run.output().substr(at_start.size());
+  EXPECT_EQ(at_exit.find("\x1b[?1036h"), std::string::npos);
+  EXPECT_NE(at_exit.find("\x1b[?1036l\x1b[?1036r"), std::string::npos)
+      << testing::escaped_output(at_exit);
+}
+
 }  // namespace
 }  // namespace movilex

@@ -14,8 +14,10 @@ namespace movilex {
 
 namespace {
 
-constexpr std::string_view ALT_SENDS_ESCAPE = "\x1b[?1036h";
-constexpr std::string_view ALT_SETS_EIGHTH_BIT = "\x1b[?1036l";
+// xterm's Alt-sends-escape (mode 1036), saved first and put back as it was
+// (XTSAVE, XTRESTORE); a terminal that does not keep it is left with it off.
+constexpr std::string_view ALT_SENDS_ESCAPE = "\x1b[?1036s\x1b[?1036h";
+constexpr std::string_view ALT_AS_IT_WAS = "\x1b[?1036l\x1b[?1036r";
 
 }  // namespace
 
@@ -27,7 +29,7 @@ std::string modes_on(const Capabilities& capability) {
 
 std::string modes_off(const Capabilities& capability) {
   std::string s(capability("rmkx"));
-  s += ALT_SETS_EIGHTH_BIT;
+  s += ALT_AS_IT_WAS;
   return s;
 }
 

@@ -22,7 +22,8 @@ using Capabilities = std::function<std::string_view(const char* name)>;
 
 // The keypad's application mode (so that keypad Enter and the keypad's keys
 // are told apart) and Alt as an escape, rather than as the character's
-// eighth bit, which would make a Latin-1 character of it; and back.
+// eighth bit, which would make a Latin-1 character of it; and back, Alt as
+// the user had it.
 std::string modes_on(const Capabilities& capability);
 std::string modes_off(const Capabilities& capability);
 
