@@ -28,18 +28,18 @@ machine() {
 }
 
 echo "before: $(machine)"
-# One CSV line a repetition: name,iterations,real_time,cpu_time,time_unit,...
+# One console line a repetition: NAME TIME UNIT CPU UNIT ITERATIONS [COUNTERS]
 "$build/movilex_bench" --benchmark_filter="$filter" --benchmark_repetitions="$repetitions" \
-  --benchmark_enable_random_interleaving=true --benchmark_format=csv 2>/dev/null |
-  awk -F, '
+  --benchmark_enable_random_interleaving=true --benchmark_color=false 2>/dev/null |
+  awk '
     function median(a, n, i, j, t) {
       for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
       return (n % 2) ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
     }
-    $1 ~ /^"BM_/ && $1 !~ /_(mean|median|stddev|cv)"$/ {
-      name = $1; gsub(/"/, "", name)
+    $1 ~ /^BM_/ && $1 !~ /_(mean|median|stddev|cv)$/ && $3 ~ /^(ns|us|ms|s)$/ {
+      name = $1
       if (!(name in n)) order[++names] = name
-      t[name, ++n[name]] = $3; unit[name] = $5
+      t[name, ++n[name]] = $2; unit[name] = $3
     }
     END {
       printf "%-58s %10s %10s\n", "benchmark", "min", "median"
