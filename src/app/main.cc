@@ -4,15 +4,17 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <new>
-#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/terminal_loader.h"
@@ -28,6 +30,32 @@ namespace {
 
 using namespace movilex;
 
+// Messages go out through stdio: the C++ streams would set up their locale
+// at every start, which costs a scripted run more than its screens.
+void print(std::FILE* to, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), to);
+}
+
+// "movilex: " and the message, a line on standard error.
+void complain(std::string_view message) {
+  std::string line = "movilex: ";
+  line += message;
+  line += '\n';
+  print(stderr, line);
+}
+
+// A command's words, split at blanks as a shell without quoting would.
+std::vector<std::string> words_of(std::string_view command) {
+  std::vector<std::string> words;
+  constexpr std::string_view BLANKS = " \t\n\v\f\r";
+  for (std::size_t at = command.find_first_not_of(BLANKS); at != std::string_view::npos;) {
+    const std::size_t end = std::min(command.find_first_of(BLANKS, at), command.size());
+    words.emplace_back(command.substr(at, end - at));
+    at = command.find_first_not_of(BLANKS, end);
+  }
+  return words;
+}
+
 // Drives and printers as the options say; the rest keep their defaults.
 void map_devices(Machine& m, const CommandLine& cl) {
   for (const auto& [drive, folder] : cl.drives) m.files.drives[drive] = folder;
@@ -35,8 +63,7 @@ void map_devices(Machine& m, const CommandLine& cl) {
     PrinterOutput& output = m.files.printers.outputs[device];
     if (route.kind == PrinterRoute::Kind::COMMAND) {
       // A command and its arguments, split at blanks; no shell sees them.
-      std::istringstream words(route.target);
-      for (std::string word; words >> word;) output.command.push_back(word);
+      for (std::string& word : words_of(route.target)) output.command.push_back(std::move(word));
     } else {
       output.capture = route.target;
     }
@@ -52,9 +79,8 @@ constexpr std::chrono::milliseconds PRINT_PATIENCE{3000};
 void report_file_problems(Machine& m) {
   finish_print_jobs(m.files.printers, PRINT_PATIENCE);
   for (const std::string& problem : m.files.printers.problems)
-    std::cerr << "movilex: " << escaped_text(problem, 4096) << "\n";
-  for (const std::string& warning : m.files.warnings)
-    std::cerr << "movilex: " << escaped_text(warning, 4096) << "\n";
+    complain(escaped_text(problem, 4096));
+  for (const std::string& warning : m.files.warnings) complain(escaped_text(warning, 4096));
   m.files.printers.problems.clear();
   m.files.warnings.clear();
 }
@@ -84,26 +110,25 @@ class ToldAtExit {
 int run_play(const CommandLine& cl) {
   std::string text, error;
   if (!read_key_script_file(*cl.play_script, &text, &error)) {
-    std::cerr << "movilex: " << error << "\n";
+    complain(error);
     return 2;
   }
   ScriptParse parsed = parse_key_script(text);
-  text.clear();
+  std::string().swap(text);  // a long script's text is not needed for the run
   if (!parsed.error.empty()) {
-    std::cerr << "movilex: " << escaped_text(*cl.play_script, 4096) << ":" << parsed.error_line
-              << ": " << parsed.error << "\n";
+    complain(escaped_text(*cl.play_script, 4096) + ":" + std::to_string(parsed.error_line) + ": " +
+             parsed.error);
     return 2;
   }
   std::error_code ec;
   std::filesystem::create_directories(cl.out_folder, ec);
   if (!std::filesystem::is_directory(cl.out_folder)) {
-    std::cerr << "movilex: cannot make the folder " << escaped_text(cl.out_folder, 4096)
-              << " for the shots\n";
+    complain("cannot make the folder " + escaped_text(cl.out_folder, 4096) + " for the shots");
     return 2;
   }
   PlayHost host(std::move(parsed.steps), cl.out_folder);
   if (cl.trace_file && !host.open_trace(*cl.trace_file, &error)) {
-    std::cerr << "movilex: " << error << "\n";
+    complain(error);
     return 2;
   }
   Clock clock =
@@ -119,11 +144,11 @@ int run_play(const CommandLine& cl) {
   } catch (const PlayHost::RunEnded& end) {
     status = end.status;
     if (end.script_used_up) {
-      std::cerr << "movilex: the script is used up and the program waits for a key\n";
+      complain("the script is used up and the program waits for a key");
     }
   }
   host.close_trace();
-  for (const std::string& problem : host.problems()) std::cerr << "movilex: " << problem << "\n";
+  for (const std::string& problem : host.problems()) complain(problem);
   report_file_problems(m);
   // A run whose shots or trace are missing has not done its work.
   if (host.output_failed() && status == 0) status = 1;
@@ -139,7 +164,7 @@ SessionHooks recording_into(KeyRecorder& recorder) {
   hooks.screenshot_taken = [&recorder](const std::string& name) { recorder.shot(name); };
   hooks.session_ended = [&recorder] {
     recorder.close();
-    if (!recorder.failure().empty()) std::cerr << "movilex: " << recorder.failure() << "\n";
+    if (!recorder.failure().empty()) complain(recorder.failure());
   };
   return hooks;
 }
@@ -151,7 +176,7 @@ int run_session(const CommandLine& cl, Host& host, const std::function<void()>& 
   std::string error;
   if (cl.record_file && !recorder.open(*cl.record_file, clock.now(), &error)) {
     close_host();
-    std::cerr << "movilex: " << error << "\n";
+    complain(error);
     return 2;
   }
   Machine m(host, clock);
@@ -174,7 +199,7 @@ int run_terminal(const CommandLine& cl) {
   std::string error;
   std::unique_ptr<Host> host = open_terminal_front_end(options, &error);
   if (!host) {
-    std::cerr << "movilex: " << error << "\n";
+    complain(error);
     return 1;
   }
   // Deleting the host gives the terminal back.
@@ -190,7 +215,7 @@ int run_window(const CommandLine& cl) {
   WindowHost host;
   std::string error;
   if (!host.open(options, &error)) {
-    std::cerr << "movilex: " << error << "\n";
+    complain(error);
     return 1;
   }
   return run_session(
@@ -210,15 +235,16 @@ int run(int argc, char** argv) {
   CommandLine cl = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   if (sound_switched_off(std::getenv("MOVILEX_SOUND"))) cl.mute = true;
   if (!cl.error.empty()) {
-    std::cerr << "movilex: " << cl.error << "\n" << usage_hint() << "\n";
+    complain(cl.error);
+    print(stderr, usage_hint() + "\n");
     return 2;
   }
   if (cl.help) {
-    std::cout << usage_text();
+    print(stdout, usage_text());
     return 0;
   }
   if (cl.version) {
-    std::cout << "movilex " MOVILEX_VERSION " (Data Fit & Plot Program  <NEB Ver #2.0>)\n";
+    print(stdout, "movilex " MOVILEX_VERSION " (Data Fit & Plot Program  <NEB Ver #2.0>)\n");
     return 0;
   }
   switch (choose_front_end(cl, isatty(STDIN_FILENO) != 0, has_display())) {
@@ -239,7 +265,7 @@ int main(int argc, char** argv) {
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {
-    std::cerr << "movilex: not enough memory\n";
+    print(stderr, "movilex: not enough memory\n");  // nothing that takes memory
     return 2;
   }
 }
