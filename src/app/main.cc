@@ -5,17 +5,14 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
-#include <sstream>
 
 #include "app/command_line.h"
+#include "app/play_run.h"
 #include "app/terminal_loader.h"
-#include "frontends/play/escaped_text.h"
 #include "frontends/play/key_recorder.h"
-#include "frontends/play/play_host.h"
 #include "frontends/window/window_host.h"
 #include "platform/machine.h"
 #include "runtime/startup.h"
@@ -24,76 +21,6 @@
 namespace {
 
 using namespace movilex;
-
-// Drives and printers as the options say; the rest keep their defaults.
-void map_devices(Machine& m, const CommandLine& cl) {
-  for (const auto& [drive, folder] : cl.drives) m.files.drives[drive] = folder;
-  for (const auto& [device, route] : cl.printers) {
-    PrinterOutput& output = m.files.printers.outputs[device];
-    if (route.kind == PrinterRoute::Kind::COMMAND) {
-      // A command and its arguments, split at blanks; no shell sees them.
-      std::istringstream words(route.target);
-      for (std::string word; words >> word;) output.command.push_back(word);
-    } else {
-      output.capture = route.target;
-    }
-  }
-}
-
-// What went wrong after the program had gone on: print jobs that failed.
-void report_print_problems(Machine& m) {
-  reap_print_jobs(m.files.printers, false);
-  for (const std::string& problem : m.files.printers.problems)
-    std::cerr << "movilex: " << escaped_text(problem, 4096) << "\n";
-}
-
-int run_play(const CommandLine& cl) {
-  std::string text, error;
-  if (!read_key_script_file(*cl.play_script, &text, &error)) {
-    std::cerr << "movilex: " << error << "\n";
-    return 2;
-  }
-  ScriptParse parsed = parse_key_script(text);
-  text.clear();
-  if (!parsed.error.empty()) {
-    std::cerr << "movilex: " << escaped_text(*cl.play_script, 4096) << ":" << parsed.error_line
-              << ": " << parsed.error << "\n";
-    return 2;
-  }
-  std::error_code ec;
-  std::filesystem::create_directories(cl.out_folder, ec);
-  if (!std::filesystem::is_directory(cl.out_folder)) {
-    std::cerr << "movilex: cannot make the folder " << escaped_text(cl.out_folder, 4096)
-              << " for the shots\n";
-    return 2;
-  }
-  PlayHost host(std::move(parsed.steps), cl.out_folder);
-  if (cl.trace_file && !host.open_trace(*cl.trace_file, &error)) {
-    std::cerr << "movilex: " << error << "\n";
-    return 2;
-  }
-  Clock clock =
-      cl.clock ? Clock::virtual_from(*cl.clock) : Clock::virtual_from(Clock::real().now());
-  Machine m(host, clock);
-  map_devices(m, cl);
-  MachineScope scope(m);
-  int status = 0;
-  try {
-    status = start_program(program_main);
-    host.finish(m, status);
-  } catch (const PlayHost::RunEnded& end) {
-    status = end.status;
-    if (end.script_used_up) {
-      std::cerr << "movilex: the script is used up and the program waits for a key\n";
-    }
-  }
-  host.close_trace();
-  for (const std::string& problem : host.problems()) std::cerr << "movilex: " << problem << "\n";
-  report_print_problems(m);
-  // A run whose shots or trace are missing has not done its work.
-  if (host.output_failed() && status == 0) status = 1;
-  return status;
-}
 
 // --record: the front-end tells the recorder of each key, each F12 picture
 // and the session's end, also when the program ends through std::exit

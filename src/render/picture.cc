@@ -164,7 +164,11 @@ IndexedPicture render_indexed(const VideoState& video, int scale_x, int scale_y,
 }
 
 Picture render_screen(const VideoState& video, bool blink_phase_on) {
-  Frame f = draw(video, BlinkPhase{blink_phase_on, blink_phase_on});
+  return render_screen(video, BlinkPhase{blink_phase_on, blink_phase_on});
+}
+
+Picture render_screen(const VideoState& video, BlinkPhase blink) {
+  Frame f = draw(video, blink);
   std::array<uint32_t, 16> colours{};  // in RGBA byte order
   for (size_t i = 0; i < f.palette.size(); ++i) {
     const uint32_t c = f.palette[i];

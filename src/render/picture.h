@@ -50,5 +50,6 @@ IndexedPicture render_indexed(const VideoState& video, int scale_x, int scale_y,
 // What a person sees: 640x400, every scan line twice, and the 320-pixel
 // modes twice as wide.
 Picture render_screen(const VideoState& video, bool blink_phase_on = true);
+Picture render_screen(const VideoState& video, BlinkPhase blink);
 
 }  // namespace movilex

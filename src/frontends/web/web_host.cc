@@ -1,0 +1,146 @@
+#include "frontends/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <cmath>
+#include <ctime>
+#include <string>
+
+#include "frontends/session/screen_picture.h"
+#include "frontends/web/page_keys.h"
+#include "platform/machine.h"
+#include "render/picture.h"
+
+// The page's side, in web_library.js.
+extern "C" {
+void movilex_present(const uint8_t* rgba, int width, int height);
+// Suspends until a key event is queued, or for `milliseconds` (-1: no limit).
+void movilex_wait_event(int milliseconds);
+void movilex_sleep(int milliseconds);
+// Takes the first queued key event: its key's place into `code` (a C string
+// of at most `code_size` bytes) and into `numbers` the character it types
+// (0 for none) and its flags. False when none is queued.
+int movilex_take_event(char* code, int code_size, int32_t* numbers);
+int movilex_audio_open();
+void movilex_tone_start(int frequency);
+void movilex_tone_stop();
+void movilex_beep(int frequency, int milliseconds);
+int movilex_muted();
+// Offers the file at `path` as a download, then removes it.
+void movilex_download(const char* path);
+void movilex_program_ended(int status);
+}
+
+namespace movilex {
+
+namespace {
+
+// The flags of a page key event, as web_page.js sets them.
+constexpr int32_t SHIFT = 1, CTRL = 2, ALT = 4, ALT_GRAPH = 8, NUM_LOCK = 16;
+
+// Pictures wait in a folder of the page's memory until they are downloaded.
+constexpr const char* PICTURE_FOLDER = "/pictures";
+
+class PageToneDevice : public ToneDevice {
+ public:
+  bool open() override {
+    open_ = movilex_audio_open() != 0;
+    return open_;
+  }
+  bool is_open() const override { return open_; }
+  void start(int frequency) override { movilex_tone_start(frequency); }
+  void stop() override { movilex_tone_stop(); }
+  void beep(int frequency, int milliseconds) override { movilex_beep(frequency, milliseconds); }
+
+ private:
+  bool open_ = false;
+};
+
+void suspend_for(double seconds) {
+  movilex_sleep(int(std::lround(seconds * 1000.0)));
+}
+
+}  // namespace
+
+WebHost::WebHost()
+    : tone_device_(std::make_unique<PageToneDevice>()),
+      tones_(*tone_device_),
+      switched_on_ms_(emscripten_get_now()) {
+  tones_.set_mute(movilex_muted() != 0);
+}
+
+WebHost::~WebHost() = default;
+
+Clock WebHost::clock() {
+  return Clock::real().sleeping_with(suspend_for);
+}
+
+void WebHost::take_page_events() {
+  char code[32];
+  int32_t numbers[2];
+  while (movilex_take_event(code, int(sizeof code), numbers)) {
+    const int32_t flags = numbers[1];
+    PageKey event;
+    event.code = code;
+    event.character = char32_t(numbers[0]);
+    event.modifiers = {
+        .shift = (flags & SHIFT) != 0, .ctrl = (flags & CTRL) != 0, .alt = (flags & ALT) != 0};
+    event.alt_graph = (flags & ALT_GRAPH) != 0;
+    event.num_lock = (flags & NUM_LOCK) != 0;
+    const PageKeyResult result = key_for_page_event(event);
+    if (result.screenshot) typed_.picture();
+    if (result.key) typed_.key(*result.key);
+  }
+}
+
+void WebHost::present(Machine& m) {
+  const VideoState& v = m.video;
+  blinks_.look_at(v);
+  const BlinkPhase phase = blinks_.phase_at(int64_t(emscripten_get_now() - switched_on_ms_));
+  if (v.generation == shown_generation_ && phase.characters_on == shown_phase_.characters_on &&
+      phase.cursor_on == shown_phase_.cursor_on) {
+    return;
+  }
+  shown_generation_ = v.generation;
+  shown_phase_ = phase;
+  const Picture picture = render_screen(v, phase);
+  movilex_present(picture.rgba.data(), picture.width, picture.height);
+}
+
+void WebHost::take_picture(Machine& m) {
+  const ScreenPicture p = save_screen_picture(m.video, PICTURE_FOLDER, std::time(nullptr), hooks_);
+  if (p.saved) movilex_download(p.name.c_str());
+}
+
+void WebHost::wait_for_key(Machine& m) {
+  for (;;) {
+    take_page_events();
+    typed_.hand_on(m, hooks_, [&] { take_picture(m); });
+    if (!m.keyboard.empty()) return;
+    present(m);
+    const int64_t now = int64_t(emscripten_get_now() - switched_on_ms_);
+    movilex_wait_event(int(blinks_.next_change(now)));
+  }
+}
+
+void WebHost::idle(Machine& m) {
+  present(m);
+}
+
+void WebHost::speaker(Machine& /*m*/, int frequency) {
+  tones_.speaker(frequency);
+}
+
+void WebHost::bell(Machine& /*m*/) {
+  tones_.bell();
+}
+
+void WebHost::finish(Machine& m, int status) {
+  if (finished_) return;
+  finished_ = true;
+  tones_.speaker(0);
+  present(m);
+  movilex_program_ended(status);
+}
+
+}  // namespace movilex

@@ -1,0 +1,52 @@
+// What the browser front-end (web_host.cc) calls in the page. The page's own
+// code is MovilexPage, in web_page.js.
+mergeInto(LibraryManager.library, {
+  movilex_present: function (rgba, width, height) {
+    MovilexPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+  },
+
+  movilex_wait_event: function (milliseconds) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      MovilexPage.waitForEvent(milliseconds, wakeUp);
+    });
+  },
+
+  movilex_sleep: function (milliseconds) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      setTimeout(wakeUp, milliseconds);
+    });
+  },
+
+  movilex_take_event: function (code, codeSize, numbers) {
+    var event = MovilexPage.events.shift();
+    if (!event) return 0;
+    stringToUTF8(event.code, code, codeSize);
+    HEAP32[numbers >> 2] = event.character;
+    HEAP32[(numbers >> 2) + 1] = event.flags;
+    return 1;
+  },
+
+  movilex_audio_open: function () {
+    return MovilexPage.openAudio() ? 1 : 0;
+  },
+  movilex_tone_start: function (frequency) {
+    MovilexPage.toneStart(frequency);
+  },
+  movilex_tone_stop: function () {
+    MovilexPage.toneStop();
+  },
+  movilex_beep: function (frequency, milliseconds) {
+    MovilexPage.beep(frequency, milliseconds);
+  },
+  movilex_muted: function () {
+    return MovilexPage.muted() ? 1 : 0;
+  },
+
+  movilex_download: function (path) {
+    MovilexPage.downloadAndRemove(UTF8ToString(path));
+  },
+
+  movilex_program_ended: function (status) {
+    MovilexPage.programEnded(status);
+  },
+});
