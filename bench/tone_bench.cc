@@ -13,6 +13,8 @@ namespace {
 class SilentHost : public Host {
  public:
   void wait_for_key(Machine& m) override { keyboard_type(m, key_for_character('\r')); }
+  void tone_finished(Machine&, int, uint32_t ticks) override { last_ticks = ticks; }
+  uint32_t last_ticks = 0;
 };
 
 void BM_ErrorToneOnTheRealClock(benchmark::State& state) {
@@ -20,7 +22,7 @@ void BM_ErrorToneOnTheRealClock(benchmark::State& state) {
   Machine m(host, Clock::real());
   MachineScope scope(m);
   for (auto _ : state) error_tone();
-  state.counters["ticks"] = double(m.tones.empty() ? 0 : m.tones.back().ticks);
+  state.counters["ticks"] = double(host.last_ticks);
 }
 BENCHMARK(BM_ErrorToneOnTheRealClock)->Iterations(8)->Unit(benchmark::kMicrosecond);
 

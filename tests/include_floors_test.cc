@@ -81,9 +81,10 @@ Floor floor_of(std::string_view unit) {
   return Floor::NONE;
 }
 
-// Front-end support that every front-end may use: SDL, loaded at run time,
-// for the tone and the window.
-constexpr std::string_view SHARED_FRONTEND_FOLDER = "frontends/sdl";
+// Front-end support that every front-end may use: what every front-end at
+// the keys shares, and SDL, loaded at run time, for the tone and the window.
+constexpr std::string_view SESSION_FOLDER = "frontends/session";
+constexpr std::string_view SDL_FOLDER = "frontends/sdl";
 
 // The front-end's own folder, as in "frontends/play".
 std::string_view frontend_folder(std::string_view unit) {
@@ -122,11 +123,17 @@ std::string floor_violation(std::string_view file, std::string_view target) {
                 to == Floor::NUMERICS || to == Floor::SUBSYSTEM || to == Floor::TOP;
       break;
     case Floor::RENDER: allowed = to == Floor::PLATFORM || to == Floor::RENDER; break;
-    case Floor::FRONTEND:
+    case Floor::FRONTEND: {
+      const std::string_view from_folder = frontend_folder(from_unit);
+      const std::string_view to_folder = frontend_folder(to_unit);
+      // The session core stands below every front-end, SDL and the
+      // browser's alike: it reaches nothing of theirs.
+      const bool shared =
+          to_folder == SESSION_FOLDER || (to_folder == SDL_FOLDER && from_folder != SESSION_FOLDER);
       allowed = to == Floor::PLATFORM || to == Floor::RENDER ||
-                (to == Floor::FRONTEND && (frontend_folder(from_unit) == frontend_folder(to_unit) ||
-                                           frontend_folder(to_unit) == SHARED_FRONTEND_FOLDER));
+                (to == Floor::FRONTEND && (from_folder == to_folder || shared));
       break;
+    }
     case Floor::APP: allowed = true; break;
     case Floor::NONE: break;
   }
@@ -238,6 +245,13 @@ TEST(IncludeFloors, TheRulesOfTheTable) {
       {"frontends/window/window_host.cc", "frontends/terminal/key_decoder.h", false},
       {"frontends/sdl/tone_player.cc", "frontends/window/window_host.h", false},
       {"frontends/sdl/tone_player.cc", "shell/console.h", false},
+      {"frontends/window/window_host.cc", "frontends/session/typed_queue.h", true},
+      {"frontends/web/web_host.cc", "frontends/session/typed_queue.h", true},
+      {"frontends/sdl/tone_player.h", "frontends/session/tone_device.h", true},
+      {"frontends/session/typed_queue.cc", "platform/machine.h", true},
+      {"frontends/session/screen_picture.cc", "render/screenshot_file.h", true},
+      {"frontends/session/tone_policy.cc", "frontends/sdl/tone_player.h", false},
+      {"frontends/session/typed_queue.cc", "frontends/terminal/key_decoder.h", false},
       {"app/main.cc", "shell/main_loop.h", true},
       {"app/main.cc", "frontends/terminal/terminal_host.h", true},
   };

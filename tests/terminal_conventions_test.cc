@@ -203,5 +203,46 @@ TEST_F(TerminalConventions, MuteSilencesTheBellAndKeepsTheTonesLength) {
   }
 }
 
+// What the terminal shows, escape sequences taken out: the characters it
+// is sent, in the order sent.
+std::string characters_sent(const std::string& output) {
+  static const std::regex sequence(
+      R"(\x1b(\[[0-?]*[ -/]*[@-~]|\][^\x07\x1b]*(\x07|\x1b\\)|[()][0-9A-Za-z]|[ -/]*[0-~]))");
+  return std::regex_replace(output, sequence, "");
+}
+
+// The screens the program holds for a tone or a pause and then clears are
+// the user's only word that a file was read or written: they are sent as
+// they stand, before the wait.
+TEST_F(TerminalConventions, ScreensHeldForAToneOrAPauseReachTheTerminal) {
+  PtyRun run = start({"TERM=xterm", "LANG=C.UTF-8"});
+  const std::pair<const char*, const char*> steps[] = {
+      {"", MENU_ONE},
+      {"\x1bOP", "Enter New Data"},
+      {"\x1bOP", "total number of points"},
+      {"2\r", "X value"},
+      {"1\r2\r3\r4\r", "Y or N"},
+      {"y", "File or Device name"},
+      {"two.dat\r", "Fit Data"},
+      {"q", MENU_ONE},
+      {F2, "retrieve"},
+      {"two.dat\r", "Fit Data"},
+  };
+  std::size_t from = 0;
+  for (const auto& [keys, shown] : steps) {
+    run.type(keys);
+    ASSERT_TRUE(run.wait_for(shown, 20, from)) << testing::escaped_output(run.output());
+    from = run.output().size();
+  }
+  const std::string sent = characters_sent(run.output());
+  for (const char* text :
+       {"Creating two.dat", "Writing........", "Reading file two.dat from disk"}) {
+    EXPECT_NE(sent.find(text), std::string::npos) << text << "\n" << testing::escaped_output(sent);
+  }
+  run.type("q");
+  run.type(F10);
+  EXPECT_EQ(run.wait_exit(), 0);
+}
+
 }  // namespace
 }  // namespace movilex

@@ -4,6 +4,7 @@
 #include "data/input_fields.h"
 #include "runtime/format.h"
 #include "shell/screens.h"
+#include "shell/workspace.h"
 
 namespace movilex {
 
@@ -18,7 +19,6 @@ static_assert(sizeof EXPLANATION_1 == 58 && sizeof EXPLANATION_2 == 64);
 constexpr char UNDERSCORES[] = "__________";
 
 constexpr int16_t BOX_LEFT = 53, BOX_TOP = 14, BOX_RIGHT = 71, BOX_BOTTOM = 18;
-constexpr double VALUE_LIMIT = 64000.0;
 
 }  // namespace
 
@@ -28,7 +28,8 @@ int16_t enter_data(double* x, double* y) {
   put_text_at(8, 1, EXPLANATION_2, sizeof EXPLANATION_2, 0x07);
 
   set_cursor(10, 1);
-  const int16_t count = input_integer("         Enter the total number of points  ", 0, 1, 512);
+  const int16_t count =
+      input_integer("         Enter the total number of points  ", 0, 1, ARRAY_CAPACITY);
 
   for (int16_t i = 0; i < count; ++i) {
     const int k = i + 1;
@@ -36,10 +37,10 @@ int16_t enter_data(double* x, double* y) {
     print("Data pair %d \n", k);
 
     set_cursor(15, 12);
-    x[i] = input_real("Enter the X value ....: ", 0, -VALUE_LIMIT, VALUE_LIMIT);
+    x[i] = input_real("Enter the X value ....: ", 0, -PAIR_VALUE_LIMIT, PAIR_VALUE_LIMIT);
     put_text_at(15, 36, UNDERSCORES, 10, 0x0E);
     set_cursor(17, 12);
-    y[i] = input_real("Enter the Y value ....: ", 0, -VALUE_LIMIT, VALUE_LIMIT);
+    y[i] = input_real("Enter the Y value ....: ", 0, -PAIR_VALUE_LIMIT, PAIR_VALUE_LIMIT);
     put_text_at(17, 36, UNDERSCORES, 10, 0x0E);
 
     set_cursor(15, 57);

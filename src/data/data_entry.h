@@ -7,6 +7,9 @@
 
 namespace movilex {
 
+// The largest magnitude of an X or a Y typed for a pair, here and in an edit.
+constexpr double PAIR_VALUE_LIMIT = 64000.0;
+
 // Fills x and y from place 0 and gives back the count typed.
 int16_t enter_data(double* x, double* y);
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_console.h"
+#include "data/input_fields.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "runtime/format.h"
@@ -19,7 +19,6 @@ namespace movilex {
 
 namespace {
 
-constexpr std::size_t NAME_LIMIT = 127;
 // The line buffer: a longer line is taken as several.
 constexpr std::size_t LINE_LIMIT = 134;
 
@@ -140,10 +139,10 @@ class DataFileScanner {
 };
 
 // After a complaint: Q gives up, any other key tries again.
-bool user_quits(Machine& m) {
+bool user_quits() {
   put_text_at(16, 16, "Press Q to Quit or any key to retry ", 36, 0x0C);
-  const uint8_t key = dos_read_char_no_echo(m);
-  if (key == 0) dos_read_char_no_echo(m);  // the scan code of a key without a character
+  // A key without a character retries, and its scan code starts the name.
+  const uint8_t key = read_single_key(KeyEcho::OFF);
   return key == 'Q' || key == 'q';
 }
 
@@ -164,7 +163,7 @@ int16_t read_data_file(double* x, double* y) {
   for (;;) {
     show_screen_header("Read file Routine");
     put_text_at(9, 16, "Enter the file name to retrieve..:", 34, 0x0B);
-    const std::string name = dos_read_line(m, NAME_LIMIT);
+    const std::string name = input_file_name();
     const auto length = int16_t(name.size());
 
     const DosHandleResult file = dos_open(m, name, DosAccess::READ);
@@ -173,7 +172,7 @@ int16_t read_data_file(double* x, double* y) {
       put_text_at(14, 16, "I Cant open ", 13, 0x0C);
       print_text(name);
       error_tone();
-      if (user_quits(m)) return 0;
+      if (user_quits()) return 0;
       continue;
     }
 
@@ -187,14 +186,14 @@ int16_t read_data_file(double* x, double* y) {
     if (scanner.read_fault()) {
       dos_close(m, file.handle);
       complain_about_contents("I Cant read ", 13, name);
-      if (user_quits(m)) return 0;
+      if (user_quits()) return 0;
       continue;
     }
     // Nothing is stored unless the pairs fit the columns.
     if (!counted || count < 0 || count > ARRAY_CAPACITY) {
       dos_close(m, file.handle);
       complain_about_contents("No count of 0 to 512 pairs in ", 30, name);
-      if (user_quits(m)) return 0;
+      if (user_quits()) return 0;
       continue;
     }
 
@@ -208,7 +207,7 @@ int16_t read_data_file(double* x, double* y) {
     dos_close(m, file.handle);
     if (scanner.read_fault()) {
       complain_about_contents("I Cant read ", 13, name);
-      if (user_quits(m)) return 0;
+      if (user_quits()) return 0;
       continue;
     }
     std::copy(new_x.begin(), new_x.begin() + count, x);

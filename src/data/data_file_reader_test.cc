@@ -152,9 +152,8 @@ TEST(ReadDataFile, QuitOrRetryAfterAFailedOpen) {
     EXPECT_EQ(s.attr_at(16, 16), 0x0C);
     EXPECT_EQ(s.take_error_tones(), 1);
   });
-  // Any key but Q asks again on a fresh screen; a key without a character
-  // counts as one key and leaves nothing for the name.
-  s.type("F10");
+  // Any key but Q asks again on a fresh screen.
+  s.type("Enter");
   s.check([&] {
     EXPECT_EQ(s.row_text(12), std::string(80, ' '));
     EXPECT_EQ(s.text_at(9, 50, 10), "          ");

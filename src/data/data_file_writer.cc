@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_console.h"
+#include "data/input_fields.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "runtime/format.h"
@@ -14,8 +14,6 @@
 namespace movilex {
 
 namespace {
-
-constexpr std::size_t NAME_LIMIT = 127;
 
 // Collects the text of a block and hands it to DOS in pieces, as the C
 // library's buffered output did; line ends become CR LF on the way. Remembers
@@ -64,7 +62,7 @@ bool write_block(Machine& m, uint16_t handle, const double* x, const double* y, 
 // Nothing was written, or what was written is not kept: the name on row 14
 // in the reader's words, over whatever stood there, until a key is pressed,
 // so that no one takes the screen that follows for a saved file.
-void complain(Machine& m, const std::string& name) {
+void complain(const std::string& name) {
   set_cursor(14, 16);
   clear_to_eol();
   put_text_at(14, 16, "I Cant open ", 13, 0x0C);
@@ -75,7 +73,9 @@ void complain(Machine& m, const std::string& name) {
   set_cursor(row, 0);
   clear_to_eol();
   put_text_at(row, 16, "Press any key to continue ", 26, 0x0C);
-  if (dos_read_char_no_echo(m) == 0) dos_read_char_no_echo(m);  // a key without a character
+  // Nothing is kept: no half of a key may go on to the caller's next read
+  // and act on the data there, nor a half left by the e/a key answer this.
+  read_whole_key();
 }
 
 // Writes the block through a handle just opened. DOS keeps the file as it
@@ -98,7 +98,7 @@ void write_data_file(const double* x, const double* y, int16_t count) {
   put_text_at(8, 16, "You may output to any valid DOS File/Device", 43, 0x0B);
   put_text_at(10, 16, "Enter the File or Device name ..:", 33, 0x0B);
 
-  const std::string name = dos_read_line(m, NAME_LIMIT);
+  const std::string name = input_file_name();
   const auto length = int16_t(name.size());
 
   DosHandleResult probe = dos_open(m, name, DosAccess::READ);
@@ -106,7 +106,7 @@ void write_data_file(const double* x, const double* y, int16_t count) {
   if (probe.error != 0) {
     // A name this short that names nothing is no file the user can mean.
     if (length < 2) {
-      complain(m, name);
+      complain(name);
       return;
     }
     put_text_at(12, 16, "Creating ", 9, 0x0C);
@@ -117,13 +117,13 @@ void write_data_file(const double* x, const double* y, int16_t count) {
     put_text_at(12, 16, "File ", 5, 0x0C);
     put_text_at(12, 21, name.c_str(), length, 0x0E);
     put_text_at(12, int16_t(22 + length), " exists, 'e' to erase or 'a' to add to it: ", 43, 0x0C);
-    const uint8_t key = dos_read_char_echo(m);
-    if (key == 0) dos_read_char_no_echo(m);  // the scan code of a key without a character
+    // A key without a character adds; its scan code is the caller's next key.
+    const uint8_t key = read_single_key(KeyEcho::ON);
     const bool erase = key == 'e' || key == 'E';
     ok = write_to(m, erase ? dos_create(m, name) : dos_open_append(m, name), x, y, count);
   }
   if (!ok) {
-    complain(m, name);
+    complain(name);
     return;
   }
   // The tone tells that the file is written.

@@ -126,11 +126,11 @@ TEST(WriteDataFile, AnExistingFileIsErasedOrAddedTo) {
     EXPECT_EQ(folder_names(s), std::vector<std::string>{"DATA.DAT"}) << c.key;
     EXPECT_EQ(s.text_at(14, 16, 15), "Writing........");
     EXPECT_EQ(s.take_error_tones(), 1);
-    // The key was echoed; a key without a character leaves nothing behind.
+    // The key was echoed; a key without a character leaves its scan code.
     if (c.key.size() == 1) {
       EXPECT_EQ(s.text_at(12, 73, 1), c.key);
     }
-    EXPECT_FALSE(s.machine().console.scan_pending) << c.key;
+    EXPECT_EQ(s.machine().console.scan_pending, c.key == "F1") << c.key;
   }
 }
 
@@ -211,7 +211,7 @@ void refuse_three(Session& s, const std::string& name, const std::string& keys =
     for (int row = 17; row < 25; ++row) EXPECT_EQ(s.row_text(row), std::string(80, ' ')) << row;
     EXPECT_EQ(s.take_error_tones(), 1) << name;
   });
-  s.type("F1");  // a key without a character is one key here too
+  s.type("F1");  // a key without a character is taken whole here
   EXPECT_TRUE(write_three(s, ""));
   EXPECT_TRUE(waited) << name << ": the failure was not kept on the screen";
   EXPECT_EQ(s.take_error_tones(), 0) << name;
@@ -244,6 +244,7 @@ TEST(WriteDataFile, AFailedWriteIsReportedAndLeavesTheFileAsItWas) {
       {"e", 10, true},       // the new version never takes the old one's place
       {"e", 71, true},       // one byte short
       {"a", 10, true},       // cut back to what it was
+      {"Down", 10, true},    // adds; its scan code does not answer the failure
       {"a", 0, true},        //
       {nullptr, 10, false},  // what was made is removed
       {nullptr, 0, false},

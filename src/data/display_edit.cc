@@ -1,5 +1,6 @@
 #include "data/display_edit.h"
 
+#include "data/data_entry.h"
 #include "data/data_file_writer.h"
 #include "data/input_fields.h"
 #include "runtime/format.h"
@@ -40,11 +41,11 @@ void display_edit_array(double* x, double* y, int16_t count) {
   set_cursor(14, 41);
   print("%lf", x[k]);
   set_cursor(14, 17);
-  x[k] = input_real("Enter the X value ....: ", 0, -64000.0, 64000.0);
+  x[k] = input_real("Enter the X value ....: ", 0, -PAIR_VALUE_LIMIT, PAIR_VALUE_LIMIT);
   set_cursor(16, 41);
   print("%lf", y[k]);
   set_cursor(16, 17);
-  y[k] = input_real("Enter the Y value ....: ", 0, -64000.0, 64000.0);
+  y[k] = input_real("Enter the Y value ....: ", 0, -PAIR_VALUE_LIMIT, PAIR_VALUE_LIMIT);
 
   set_cursor(19, 0);
   if (ask_yes_no("               Do you wish to file this data  Y or N  ")) {

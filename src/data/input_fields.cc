@@ -128,19 +128,13 @@ double input_real(const char* prompt, int16_t no_low_limit, double low, double h
 }
 
 int16_t ask_yes_no(const char* prompt) {
-  Machine& m = machine();
   const Position anchor = cursor();
   for (;;) {
     const Position entry = draw_prompt(anchor, prompt);
     for (;;) {
-      uint8_t key = dos_read_char_no_echo(m);
-      if (key == 0) {
-        // A key without a character comes as 0 and then its scan code; taken
-        // together they are one wrong key.
-        dos_read_char_no_echo(m);
-        break;
-      }
-      key = ascii_lower(key);
+      // A key without a character is judged as two keys: its 0, always
+      // wrong, and then its scan code.
+      const uint8_t key = ascii_lower(read_single_key(KeyEcho::OFF));
       if (key == ' ' || key == '\t' || key == '\n' || key == '\r') continue;
       if (key == 'y') return 1;
       if (key == 'n') return 0;
@@ -154,6 +148,23 @@ void clear_field(int16_t row, int16_t col, int16_t width) {
   set_cursor(row, col);
   for (int16_t i = 0; i <= width; ++i) put_char(' ');
   set_cursor(row, col);
+}
+
+std::string input_file_name() {
+  return dos_read_line(machine(), FILE_NAME_LIMIT);
+}
+
+uint8_t read_single_key(KeyEcho echo) {
+  Machine& m = machine();
+  return echo == KeyEcho::ON ? dos_read_char_echo(m) : dos_read_char_no_echo(m);
+}
+
+uint8_t read_whole_key() {
+  Machine& m = machine();
+  dos_drop_pending_scan(m);
+  const uint8_t key = dos_read_char_no_echo(m);
+  if (key == 0) dos_read_char_no_echo(m);
+  return key;
 }
 
 }  // namespace movilex

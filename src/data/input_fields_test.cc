@@ -291,16 +291,26 @@ TEST(AskYesNo, TakesYOrNAndSaysSoForAnythingElse) {
   }
 }
 
-TEST(AskYesNo, AFunctionKeyIsOneWrongKey) {
-  Session s;
-  s.press(KeyStroke{0, 0x79});  // Alt+2: its scan code is the code of 'y'
-  bool returned = s.run([&] {
-    get_video_mode();
-    set_cursor(10, 0);
-    ask_yes_no("Well? ");
-  });
-  EXPECT_FALSE(returned);
-  EXPECT_EQ(s.text_at(11, 0, int(std::strlen(YES_NO))), YES_NO);
+// A key without a character is judged as two keys, its 0 and its scan code.
+TEST(AskYesNo, AKeyWithoutACharacterIsTwoKeys) {
+  const std::pair<const char*, std::optional<int16_t>> cases[] = {
+      {"Alt+2", 1},          // scan code 79h, the code of 'y'
+      {"Alt+F7", 0},         // 6Eh, 'n'
+      {"F1", std::nullopt},  // 3Bh, ';': refused again
+  };
+  for (const auto& [key, answer] : cases) {
+    Session s;
+    s.type(key);
+    std::optional<int16_t> got;
+    const bool returned = s.run([&] {
+      get_video_mode();
+      set_cursor(10, 0);
+      got = ask_yes_no("Well? ");
+    });
+    EXPECT_EQ(returned, answer.has_value()) << key;
+    EXPECT_EQ(got, answer) << key;
+    EXPECT_EQ(s.text_at(11, 0, int(std::strlen(YES_NO))), YES_NO) << key;
+  }
 }
 
 }  // namespace

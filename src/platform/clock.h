@@ -1,7 +1,7 @@
 #pragma once
 // The BIOS time of day: a tick counter driven by the timer at about 18.2 Hz
-// (1193180 / 65536 ticks a second), counted from midnight, and the date and
-// time that DOS reads from it.
+// (TIMER_INPUT_HZ / 65536 ticks a second), counted from midnight, and the
+// date and time that DOS reads from it.
 //
 // A real clock follows the wall clock. A virtual clock starts at a fixed
 // moment and moves on only while the program busy-waits on it, one tick per
@@ -58,7 +58,10 @@ class Clock {
   Sleep sleep_ = nullptr;       // real, when not the thread's sleep
 };
 
-constexpr double TICKS_PER_SECOND = 1193180.0 / 65536.0;
+// The timer's input clock, which its channels divide: channel 0 by 65536 for
+// the tick, channel 2 by the speaker's divisor for its tone.
+constexpr uint32_t TIMER_INPUT_HZ = 1193180;
+constexpr double TICKS_PER_SECOND = TIMER_INPUT_HZ / 65536.0;
 // The BIOS counter goes back to 0 when it reaches this count, at midnight.
 constexpr uint32_t TICKS_PER_DAY = 0x1800B0;
 

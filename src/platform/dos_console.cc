@@ -38,6 +38,10 @@ uint8_t dos_read_char_no_echo(Machine& m) {
   return read_char(m);
 }
 
+void dos_drop_pending_scan(Machine& m) {
+  m.console.scan_pending = false;
+}
+
 std::string dos_read_line(Machine& m, std::size_t max_chars) {
   std::string line;
   // How many cells each character's echo took, so that Backspace can take
@@ -49,9 +53,14 @@ std::string dos_read_line(Machine& m, std::size_t max_chars) {
     echo_cells.pop_back();
   };
   for (;;) {
-    KeyStroke key = keyboard_wait_key(m);
-    const uint8_t c = key.character;
-    if (c == 0) continue;  // keys without a character take no part in a line
+    uint8_t c = 0;
+    if (m.console.scan_pending) {
+      m.console.scan_pending = false;
+      c = m.console.pending_scan;
+    } else {
+      c = keyboard_wait_key(m).character;  // a key without a character gives 0
+    }
+    if (c == 0) continue;  // no part of a line
     if (c == 13) {
       dos_write_char(m, 13);
       dos_write_char(m, 10);

@@ -21,11 +21,17 @@ struct DosConsoleState {
 
 uint8_t dos_read_char_echo(Machine& m);     // 01h
 uint8_t dos_read_char_no_echo(Machine& m);  // 07h: direct console input
+// Forgets a scan code still waiting from a key without a character; keys
+// typed ahead stay in the keyboard buffer.
+void dos_drop_pending_scan(Machine& m);
 
 // Buffered line input: up to `max_chars` characters, echoed as typed.
 // Backspace takes back the last character, Esc the whole line; a character
 // beyond the limit rings the bell and is dropped. Enter ends the line and is
 // echoed as carriage return and line feed; it is not part of the result.
+// A scan code left waiting by a single-character read comes first, as a
+// character typed; keys without a character typed during the line are
+// ignored.
 std::string dos_read_line(Machine& m, std::size_t max_chars);
 
 // The cells the echo of `line` takes from `column`: a tab runs to the next

@@ -89,7 +89,6 @@ void port_out(Machine& m, uint16_t port, uint8_t value) {
     const uint32_t now = clock_ticks(m);
     const uint32_t ticks =
         now >= s.started_at ? now - s.started_at : now + TICKS_PER_DAY - s.started_at;
-    m.tones.push_back({s.frequency, ticks});
     m.host.speaker(m, 0);
     m.host.tone_finished(m, s.frequency, ticks);
   }

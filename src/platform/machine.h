@@ -31,7 +31,6 @@ class Machine {
   VideoState video;
   Keyboard keyboard;
   SpeakerState speaker;
-  std::vector<ToneRecord> tones;  // every finished sound, in order
   DosConsoleState console;
   DosFilesState files;
   DosMemoryState memory;

@@ -1,14 +1,12 @@
 #pragma once
 // The PC speaker: timer channel 2 (ports 42h and 43h) makes a square wave of
-// 1193180 / divisor Hz; bits 0 and 1 of port 61h open the timer's gate and
+// TIMER_INPUT_HZ / divisor Hz; bits 0 and 1 of port 61h open the timer's gate and
 // connect the speaker. The machine tells the front-end when the sound starts
 // and stops.
 
 #include <cstdint>
 
 namespace movilex {
-
-constexpr double TIMER_INPUT_HZ = 1193180.0;
 
 struct SpeakerState {
   uint8_t port61 = 0;
@@ -18,12 +16,6 @@ struct SpeakerState {
   bool sounding = false;
   uint32_t started_at = 0;  // tick counter when the sound started
   int frequency = 0;        // of the sound in progress, rounded to whole Hz
-};
-
-// A finished sound: its frequency and how many clock ticks it lasted.
-struct ToneRecord {
-  int frequency = 0;
-  uint32_t ticks = 0;
 };
 
 }  // namespace movilex

@@ -115,6 +115,10 @@ int read_pixel(const VideoState& video, int x, int y) {
   return (video.memory[line + (x >> 2)] >> (2 * (3 - (x & 3)))) & 3;
 }
 
+int graphics_width(uint8_t mode) {
+  return mode == 6 ? 640 : 320;
+}
+
 bool is_text_mode(uint8_t mode) {
   return mode < 4 || mode == 7;
 }

@@ -67,6 +67,9 @@ constexpr int scan_line_offset(int y) {
 // The pixel value at (x, y): one bit in mode 6, two in mode 4 (and in any
 // mode other than 6). The point must be on the screen.
 int read_pixel(const VideoState& video, int x, int y);
+// The pixels across a graphics mode's scan line, as read_pixel reads them:
+// 640 in mode 6, 320 in any other.
+int graphics_width(uint8_t mode);
 
 bool is_text_mode(uint8_t mode);
 bool is_graphics_mode(uint8_t mode);

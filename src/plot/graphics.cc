@@ -14,8 +14,7 @@ namespace {
 // pixels instead of once a pixel.
 void write_pixel(uint8_t mode, int x, int y, int colour) {
   const bool high_resolution = mode == BIOS_HIGH_RESOLUTION;
-  const int screen_width = high_resolution ? 640 : 320;
-  if (x < 0 || x >= screen_width || y < 0 || y >= GRAPHICS_LINES) return;
+  if (x < 0 || x >= graphics_width(mode) || y < 0 || y >= GRAPHICS_LINES) return;
 
   const auto ux = unsigned(x);
   const auto line = unsigned(scan_line_offset(y));

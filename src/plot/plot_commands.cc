@@ -5,7 +5,6 @@
 
 #include "data/input_fields.h"
 #include "platform/ascii_case.h"
-#include "platform/dos_console.h"
 #include "platform/machine.h"
 #include "plot/graphics.h"
 #include "runtime/format.h"
@@ -19,11 +18,10 @@ namespace {
 constexpr double RANGE_LIMIT = 60000000.0;
 constexpr int16_t CROSS_HAIR_COLOUR = XOR_BIT | 1;
 
-// One key from DOS without echo, A to Z folded to lower case. A key without
-// a character comes as 0 and then its scan code, each read on its own; the
-// scan codes of F9, Home, PgDn and Ins thereby read as c, g, q and r.
+// One key from DOS without echo, A to Z folded to lower case. The scan
+// codes of F9, Home, PgDn and Ins read as c, g, q and r.
 uint8_t read_plot_key() {
-  return ascii_lower(dos_read_char_no_echo(machine()));
+  return ascii_lower(read_single_key(KeyEcho::OFF));
 }
 
 // Returns to text, 80 columns, whichever graphics mode was on: mode 4

@@ -21,7 +21,6 @@ constexpr To bytes_as(const From& from) {
 
 constexpr int LINES = GRAPHICS_LINES;
 constexpr int WIDE = 640;
-constexpr int NARROW = 320;
 constexpr int LINE_BYTES = GRAPHICS_LINE_BYTES;
 
 // For each byte, eight bytes in screen order: FFh where its bit is set, from
@@ -96,7 +95,7 @@ void draw_text(const VideoState& v, BlinkPhase blink, Frame& f) {
 
 void draw_graphics(const VideoState& v, Frame& f) {
   const PixelColours colours = pixel_colours(v.mode, v.colour_select);
-  f.width = colours.count == 4 ? NARROW : WIDE;
+  f.width = graphics_width(v.mode);
   f.pixels.assign(size_t(f.width) * LINES, 0);
   if (colours.count == 0) {
     // A mode this adapter does not have shows nothing.

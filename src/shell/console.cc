@@ -190,7 +190,7 @@ void poke_byte(uint16_t segment, uint16_t offset, uint8_t and_mask, uint8_t xor_
 void tone(int16_t frequency, int16_t ticks) {
   Machine& m = machine();
   if (frequency != 0) {
-    const uint16_t divisor = uint16_t(1193180UL / uint16_t(frequency));
+    const uint16_t divisor = uint16_t(TIMER_INPUT_HZ / uint16_t(frequency));
     speaker_off();
     port_out(m, TIMER_CONTROL, 0xB6);
     port_out(m, TIMER_CHANNEL2, uint8_t(divisor & 0xFF));

@@ -1,6 +1,6 @@
 #include "shell/directory_listing.h"
 
-#include "platform/dos_console.h"
+#include "data/input_fields.h"
 #include "platform/dos_exec.h"
 #include "platform/machine.h"
 #include "shell/console.h"
@@ -20,9 +20,8 @@ void list_directory(int16_t drive) {
   }
   put_text_at(24, 24, "Press any key to continue", 25, 0x0C);
   error_tone();
-  // The key is echoed after the prompt. A key without a character leaves its
-  // scan code behind, which must not reach the next reader of the console.
-  if (dos_read_char_echo(m) == 0) dos_read_char_no_echo(m);
+  // The key is echoed after the prompt.
+  read_single_key(KeyEcho::ON);
 }
 
 }  // namespace movilex

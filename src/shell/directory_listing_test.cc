@@ -44,7 +44,7 @@ TEST(ListDirectory, RunsTheInterpreterOfDriveAForTheChosenDrive) {
   }
 }
 
-TEST(ListDirectory, ALongListingScrollsAndAFunctionKeyLeavesNothingBehind) {
+TEST(ListDirectory, ALongListingScrollsAndAFunctionKeyLeavesItsScanCode) {
   Session s;
   for (int i = 0; i < 120; ++i) {
     std::string name = "F";
@@ -59,7 +59,8 @@ TEST(ListDirectory, ALongListingScrollsAndAFunctionKeyLeavesNothingBehind) {
   // 24 rows of names: the header has scrolled away.
   EXPECT_NE(s.text_at(3, 31, 17), "Directory Routine");
   EXPECT_EQ(s.text_at(24, 24, 25), "Press any key to continue");
-  EXPECT_FALSE(s.machine().console.scan_pending);
+  EXPECT_TRUE(s.machine().console.scan_pending);
+  EXPECT_EQ(s.machine().console.pending_scan, 0x3F);  // F5's, for the next read
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "numeric/least_squares.h"
 #include "numeric/polynomial.h"
 #include "platform/ascii_case.h"
-#include "platform/dos_console.h"
 #include "platform/machine.h"
 #include "plot/plotter.h"
 #include "runtime/arithmetic_error.h"
@@ -258,7 +257,7 @@ class MainLoop {
       } else {
         show_interpolation_bar();
       }
-      const char key = char(ascii_lower(dos_read_char_no_echo(machine())));
+      const char key = char(ascii_lower(read_single_key(KeyEcho::OFF)));
       switch (key) {
         case 'd':
           if (!workspace_.array2_poly_fit || workspace_.array1_user_fn) break;
@@ -308,8 +307,8 @@ class MainLoop {
 }  // namespace
 
 int program_main() {
-  // The workspace is the main routine's own, on its stack in the original;
-  // here on the heap, made afresh for each run.
+  // The workspace belongs to the main routine alone. It is made afresh for
+  // each run, so that a test harness running the program twice starts clean.
   MainLoop loop;
   return loop.run();
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "shell/console.h"
 #include "support/session.h"
 
@@ -96,6 +98,52 @@ TEST(MainLoop, EvaluationLevelRefusalsAndTwoPartKeys) {
     EXPECT_EQ(s.text_at(3, 29, 21), "Screen Plotter Module");
   });
   EXPECT_FALSE(s.run_program());
+}
+
+// Where the program reads one key from DOS, a key without a character comes
+// as two: 0 for that read, and its scan code for whatever reads the console
+// next, a key or a line.
+TEST(MainLoop, AKeyWithoutACharacterLeavesItsScanCodeForTheNextRead) {
+  struct Case {
+    const char* where;
+    const char* keys;  // ending with the key without a character
+    std::function<void(Session&)> then;
+  };
+  const Case cases[] = {
+      {"quit or retry: F1 retries, and its ';' starts the new name", "F2 \"missing.dat\" Enter F1",
+       [](Session& s) {
+         EXPECT_EQ(s.text_at(9, 16, 36), "Enter the file name to retrieve..:; ");
+         EXPECT_EQ(s.cursor_col(), 51);
+       }},
+      {"the e/a question: Down adds, and its 'P' plots at the evaluation level",
+       "F2 \"line.dat\" Enter f \"1\" Enter f \"line.dat\" Enter Down",
+       [](Session& s) {
+         EXPECT_EQ(s.text_at(3, 29, 21), "Screen Plotter Module");
+         EXPECT_EQ(s.read_file("line.dat"), std::string(LINE_FILE) + LINE_FILE);
+       }},
+      {"the listing's wait: F1 goes on, and its ';' starts the next name", "F3 \"1\" Enter F1 F2",
+       [](Session& s) {
+         EXPECT_EQ(s.text_at(3, 31, 17), "Read file Routine");
+         EXPECT_EQ(s.text_at(9, 50, 2), "; ");
+       }},
+      {"a yes/no question: Alt+2 is refused, then its 'y' answers yes",
+       "F1 F1 \"1\" Enter \"1\" Enter \"2\" Enter Alt+2",
+       [](Session& s) { EXPECT_EQ(s.text_at(3, 31, 17), "File Data Routine"); }},
+      {"a yes/no question: F1 is refused twice, as 0 and as ';'",
+       "F1 F1 \"1\" Enter \"1\" Enter \"2\" Enter F1",
+       [](Session& s) {
+         EXPECT_EQ(s.text_at(23, 14, 25), "Respond with a Y or N ple");
+         EXPECT_FALSE(s.machine().console.scan_pending);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    Session s;
+    s.write_file("line.dat", LINE_FILE);
+    s.type(c.keys);
+    s.check([&] { c.then(s); });
+    EXPECT_FALSE(s.run_program());
+  }
 }
 
 TEST(MainLoop, RefusedDplotAndReviewSoundOnlyTheBarTone) {

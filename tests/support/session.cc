@@ -53,6 +53,10 @@ class Session::ScriptHost : public Host {
     throw ScriptUsedUp{};
   }
 
+  void tone_finished(Machine&, int frequency, uint32_t ticks) override {
+    session_.tones_.push_back({frequency, ticks});
+  }
+
   void bell(Machine&) override { ++session_.bells_; }
 
   void mode_set(Machine&, int mode) override { session_.events_.push_back(trace_mode(mode)); }
@@ -192,8 +196,8 @@ int Session::pixel(int x, int y) const {
 
 int Session::take_error_tones() {
   int count = 0;
-  for (; tones_seen_ < machine_->tones.size(); ++tones_seen_) {
-    const ToneRecord& t = machine_->tones[tones_seen_];
+  for (; tones_seen_ < tones_.size(); ++tones_seen_) {
+    const ToneRecord& t = tones_[tones_seen_];
     if (t.frequency == ERROR_TONE_HZ && t.ticks == uint32_t(ERROR_TONE_TICKS)) ++count;
   }
   return count;

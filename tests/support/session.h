@@ -28,6 +28,12 @@
 
 namespace movilex::testing {
 
+// A finished sound: its frequency and how many clock ticks it lasted.
+struct ToneRecord {
+  int frequency = 0;
+  uint32_t ticks = 0;
+};
+
 struct SessionOptions {
   DateTime clock{1987, 3, 5, 14, 7, 9, 0};
   std::optional<uint16_t> pool_paragraphs;  // DOS memory for the program; default: 640 KB
@@ -74,7 +80,8 @@ class Session {
   // A pixel value of the graphics modes (0 to 3 in mode 4, 0 or 1 in mode 6).
   int pixel(int x, int y) const;
 
-  const std::vector<ToneRecord>& tones() const { return machine_->tones; }
+  // Every finished sound, in order.
+  const std::vector<ToneRecord>& tones() const { return tones_; }
   // Error tones (800 Hz, 5 ticks) since the last call.
   int take_error_tones();
 
@@ -100,6 +107,7 @@ class Session {
   std::filesystem::path folder_;
   std::optional<int> terminated_;
   std::vector<std::string> events_;
+  std::vector<ToneRecord> tones_;
   size_t tones_seen_ = 0;
   int bells_ = 0;
   friend class ScriptHost;

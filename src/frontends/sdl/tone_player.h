@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "frontends/session/tone_device.h"
+
 namespace movilex {
 
 struct SdlLibrary;
@@ -32,24 +34,23 @@ class SquareWave {
   int64_t phase_ = 0;         // 0 to sample_rate_: one period of the wave
 };
 
-class TonePlayer {
+class TonePlayer : public ToneDevice {
  public:
   TonePlayer();
-  ~TonePlayer();
+  ~TonePlayer() override;
   TonePlayer(const TonePlayer&) = delete;
   TonePlayer& operator=(const TonePlayer&) = delete;
 
   // Opens the default sound device. False when there is none; the
   // reason is kept for whoever wants to tell it.
-  bool open();
+  bool open() override;
   void close();
-  bool is_open() const { return device_ != 0; }
+  bool is_open() const override { return device_ != 0; }
   const char* failure() const { return failure_; }
 
-  void start(int frequency);
-  void stop();
-  // A sound that ends by itself, as the bell of teletype output.
-  void beep(int frequency, int milliseconds);
+  void start(int frequency) override;
+  void stop() override;
+  void beep(int frequency, int milliseconds) override;
   // Stops the device's callbacks when nothing sounds any more; true then,
   // and when there is no device.
   bool settle();

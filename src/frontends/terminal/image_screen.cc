@@ -142,7 +142,7 @@ std::vector<ImageScreen::CellRect> ImageScreen::changed_cells(const VideoState& 
 
   // Onto the terminal's cells: the picture's pixels that show them, and the
   // cells those pixels lie in.
-  const int native_width = (video.mode == 4 || video.mode == 5) ? 320 : 640;
+  const int native_width = graphics_width(video.mode);
   const int per_column = native_width / GRID_COLUMNS;
   const PictureScaler& scaler = scaler_for(native_width);
   std::vector<CellRect> cells;

@@ -31,7 +31,7 @@ Sequence character_sequence(std::size_t length, KeyStroke key) {
 // 8 for Meta, which is Alt on the PC.
 KeyModifiers modifiers_of(int parameter) {
   const int bits = parameter > 1 ? parameter - 1 : 0;
-  return {(bits & 1) != 0, (bits & 4) != 0, (bits & 10) != 0};
+  return {.shift = (bits & 1) != 0, .ctrl = (bits & 4) != 0, .alt = (bits & 10) != 0};
 }
 
 // The final characters that mean the same key after CSI and SS3.
@@ -159,16 +159,16 @@ Sequence control_sequence(std::u32string_view input) {
   }
   if (final >= 'a' && final <= 'd' && count == 0) {  // rxvt's Shift with the arrows
     constexpr PcKey ARROWS[] = {PcKey::Up, PcKey::Down, PcKey::Right, PcKey::Left};
-    return key_sequence(length, ARROWS[final - 'a'], {true, false, false});
+    return key_sequence(length, ARROWS[final - 'a'], {.shift = true});
   }
   const auto numbered = numbered_key(first);
   if (!numbered) return {length, false, {}};
   switch (final) {
     case '~': return key_sequence(length, *numbered, modifiers);
     // rxvt's modifiers in the final character.
-    case '^': return key_sequence(length, *numbered, {false, true, false});
-    case '$': return key_sequence(length, *numbered, {true, false, false});
-    case '@': return key_sequence(length, *numbered, {true, true, false});
+    case '^': return key_sequence(length, *numbered, {.ctrl = true});
+    case '$': return key_sequence(length, *numbered, {.shift = true});
+    case '@': return key_sequence(length, *numbered, {.shift = true, .ctrl = true});
     default: return {length, false, {}};
   }
 }
@@ -188,7 +188,7 @@ Sequence single_shift(std::u32string_view input) {
   if (auto key = keypad_key(c, length, modifiers)) return *key;
   if (c >= 'a' && c <= 'd') {  // rxvt's Ctrl with the arrows
     constexpr PcKey ARROWS[] = {PcKey::Up, PcKey::Down, PcKey::Right, PcKey::Left};
-    return key_sequence(length, ARROWS[c - 'a'], {false, true, false});
+    return key_sequence(length, ARROWS[c - 'a'], {.ctrl = true});
   }
   if (c < 0x20 || c == 0x7F) return {k, false, {}};  // not a sequence after all
   return {length, false, {}};
@@ -305,7 +305,7 @@ std::vector<KeyStroke> KeyDecoder::decode(std::u32string_view input) const {
 }
 
 std::vector<TerminfoKeyName> terminfo_key_names() {
-  const KeyModifiers ctrl{false, true, false};
+  const KeyModifiers ctrl{.ctrl = true};
   std::vector<TerminfoKeyName> names = {
       {"kcuu1", PcKey::Up, {}},
       {"kcud1", PcKey::Down, {}},
@@ -323,7 +323,7 @@ std::vector<TerminfoKeyName> terminfo_key_names() {
       {"kc1", PcKey::End, {}},
       {"kc3", PcKey::PgDn, {}},
       {"kent", PcKey::Enter, {}},
-      {"kcbt", PcKey::Tab, {true, false, false}},
+      {"kcbt", PcKey::Tab, {.shift = true}},
       {"kLFT5", PcKey::Left, ctrl},
       {"kRIT5", PcKey::Right, ctrl},
       {"kHOM5", PcKey::Home, ctrl},

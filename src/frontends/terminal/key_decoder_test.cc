@@ -151,7 +151,7 @@ TEST(KeyDecoder, TheTerminfoEntryComesAfterTheStandardMeanings) {
   KeyDecoder d;
   d.add_terminfo_key(U"\x1b[M", PcKey::F1);   // SCO's F1
   d.add_terminfo_key(U"\x1bOw", PcKey::End);  // an entry that has it wrong
-  d.add_terminfo_key(U"\x1b[200z", PcKey::PgUp, {false, true, false});
+  d.add_terminfo_key(U"\x1b[200z", PcKey::PgUp, {.ctrl = true});
   d.add_terminfo_key(U"\x7f", PcKey::Del);  // single characters stay typed
   expect_decoded(d, {
                         {U"\x1b[M", {{0, 0x3B}}},

@@ -13,13 +13,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <iostream>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "frontends/sdl/tone_player.h"
+#include "frontends/session/screen_picture.h"
+#include "frontends/session/tone_policy.h"
+#include "frontends/session/typed_queue.h"
 #include "frontends/terminal/curses_api.h"
 #include "frontends/terminal/graphics_probe.h"
 #include "frontends/terminal/image_screen.h"
@@ -29,11 +31,11 @@
 #include "frontends/terminal/screen_grid.h"
 #include "frontends/terminal/symbol_screen.h"
 #include "frontends/terminal/terminal_colours.h"
+#include "frontends/terminal/terminal_input.h"
 #include "frontends/terminal/terminal_signals.h"
 #include "frontends/terminal/terminal_type.h"
 #include "platform/machine.h"
 #include "render/cga_palette.h"
-#include "render/screenshot_file.h"
 
 namespace movilex {
 
@@ -44,15 +46,10 @@ constexpr int NEEDED_ROWS = 25;
 constexpr int ESCAPE_DELAY_MS = 25;
 constexpr int PROBE_TIMEOUT_MS = 200;
 constexpr uint32_t KITTY_IMAGE_ID = 4187;  // ours alone on the screen; any number would do
-constexpr int BELL_HZ = 800;
-constexpr int BELL_MS = 250;
 // Alt sends an escape before the key rather than setting the character's
 // eighth bit, which would make a Latin-1 character of it.
 constexpr std::string_view ALT_SENDS_ESCAPE = "\x1b[?1036h";
 constexpr std::string_view ALT_SETS_EIGHTH_BIT = "\x1b[?1036l";
-// The key that saves the screen, as xterm and its kind send it. The PC
-// program's keyboard has no F12; the decoder drops it.
-constexpr std::u32string_view F12_SEQUENCE = U"\x1b[24~";
 // xterm's title stack (XTWINOPS 22 and 23): the title the terminal had is
 // put back when the program leaves.
 constexpr std::string_view PUSH_TITLE = "\x1b[22;2t";
@@ -99,6 +96,19 @@ std::vector<std::string> wrapped(std::string_view text, int width) {
   return lines;
 }
 
+// The sound device's audio thread is made with our signals blocked, so
+// that they come to this thread.
+class TerminalTone : public TonePlayer {
+ public:
+  bool open() override {
+    sigset_t blocked = noted_terminal_signals(), previous;
+    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+    const bool opened = TonePlayer::open();
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return opened;
+  }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -106,27 +116,19 @@ std::vector<std::string> wrapped(std::string_view text, int width) {
 struct TerminalHost::State {
   enum class Shown { NOTHING, TEXT, SYMBOLS, IMAGE, NOTICE };
 
-  // What came from the keyboard, in order: a key for the program, or F12.
-  struct Typed {
-    bool screenshot = false;
-    KeyStroke key;
-  };
-
   bool open = false;
   SCREEN* screen = nullptr;
   TerminalOptions options;
   bool narrow = false;      // the locale is not UTF-8: ASCII only
   bool monochrome = false;  // NO_COLOR
 
-  TonePlayer tone;
-  bool tone_device = false;
-  bool tone_device_tried = false;
+  TerminalTone tone;
+  TonePolicy sound{tone, [] { beep(); }};
   ColourPairs pairs;
   bool own_colours = false;  // the terminal's own colours set for the session
-  KeyDecoder keys;
-  std::vector<std::u32string> screenshot_sequences;  // what F12 sends
-  std::deque<Typed> typed;                           // read, not yet handed on
-  std::vector<std::string> notes;                    // said again once the terminal is given back
+  TerminalInput input;
+  TypedQueue typed;                // read, not yet handed on
+  std::vector<std::string> notes;  // said again once the terminal is given back
   bool title_pushed = false;
 
   GraphicsProtocol protocol = GraphicsProtocol::SYMBOLS;
@@ -157,7 +159,6 @@ struct TerminalHost::State {
   void set_up_colours();
   void choose_graphics();
   void make_emergency_sequence();
-  bool sound_device();
 
   // --- presenting ----------------------------------------------------------
 
@@ -255,7 +256,7 @@ void TerminalHost::State::stop() {
   if (!open) return;
   open = false;
   tone.close();
-  tone_device = tone_device_tried = false;
+  sound.forget();
   remove_image();
   write_all(modes_off());
   if (title_pushed) write_all(POP_TITLE);
@@ -271,33 +272,13 @@ void TerminalHost::State::stop() {
   if (options.session.session_ended) options.session.session_ended();
 }
 
-// The sound device is opened when the first sound is asked for, not at the
-// start: opening it takes SDL's audio thread a tenth of a second or more, and
-// most sessions never sound. The first tone starts that much later; its
-// length, timed on the clock, is the same.
-bool TerminalHost::State::sound_device() {
-  if (tone_device_tried) return tone_device;
-  tone_device_tried = true;
-  // The audio thread is made with our signals blocked, so that they come
-  // to this thread.
-  sigset_t blocked = noted_terminal_signals(), previous;
-  pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-  tone_device = tone.open();
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  return tone_device;
-}
-
 void TerminalHost::State::set_up_keys() {
   for (const TerminfoKeyName& k : terminfo_key_names()) {
     const std::string_view sequence = capability(k.capability);
-    keys.add_terminfo_key(std::u32string(sequence.begin(), sequence.end()), k.key, k.modifiers);
+    input.add_terminfo_key(std::u32string(sequence.begin(), sequence.end()), k.key, k.modifiers);
   }
-  screenshot_sequences.emplace_back(F12_SEQUENCE);
   const std::string_view f12 = capability("kf12");
-  if (f12.size() > 1 && f12[0] == '\x1b' &&
-      std::u32string(f12.begin(), f12.end()) != F12_SEQUENCE) {
-    screenshot_sequences.emplace_back(f12.begin(), f12.end());
-  }
+  input.add_picture_sequence(std::u32string(f12.begin(), f12.end()));
 }
 
 // The keypad's application mode (so that keypad Enter and the keypad's keys
@@ -584,7 +565,7 @@ void TerminalHost::State::handle_signals(Machine& m) {
 }
 
 void TerminalHost::State::read_keys(Machine& m) {
-  std::u32string input;
+  std::u32string arrived;
   auto take_input = [&] {
     for (;;) {
       wint_t c = 0;
@@ -594,76 +575,31 @@ void TerminalHost::State::read_keys(Machine& m) {
         if (c == KEY_RESIZE) redraw_all = true;
         continue;
       }
-      input.push_back(char32_t(c));
+      arrived.push_back(char32_t(c));
     }
   };
   take_input();
   // The rest of a sequence cut in two on its way; a lone Esc waits as long.
-  while (KeyDecoder::unfinished(input)) {
+  while (KeyDecoder::unfinished(arrived)) {
     pollfd p{STDIN_FILENO, POLLIN, 0};
     if (poll(&p, 1, ESCAPE_DELAY_MS) <= 0) break;
-    const std::size_t before = input.size();
+    const std::size_t before = arrived.size();
     take_input();
-    if (input.size() == before) break;
+    if (arrived.size() == before) break;
   }
-  const bool blind = too_small();
-  // The keys up to an F12 (or the end), decoded together.
-  auto take_keys = [&](std::u32string_view part) {
-    for (const KeyStroke& k : keys.decode(part)) {
-      // While the notice hides the screen, keys would act unseen; only
-      // Ctrl+C still ends the program.
-      if (blind && k.character != 3) continue;
-      typed.push_back({false, k});
-    }
-  };
-  std::u32string_view rest = input;
-  for (;;) {
-    std::size_t at = std::u32string_view::npos, length = 0;
-    for (const std::u32string& f12 : screenshot_sequences) {
-      const std::size_t found = rest.find(f12);
-      if (found < at) at = found, length = f12.size();
-    }
-    take_keys(rest.substr(0, at));
-    if (at == std::u32string_view::npos) break;
-    typed.push_back({true, {}});
-    rest.remove_prefix(at + length);
-  }
+  input.take(arrived, too_small(), &typed);
   hand_on_typed(m);
 }
 
 void TerminalHost::State::hand_on_typed(Machine& m) {
-  while (!typed.empty()) {
-    const Typed t = typed.front();
-    if (t.screenshot) {
-      // As a play script's shot: once the keys before it have been taken
-      // and the program waits for the next.
-      if (!m.keyboard.empty()) return;
-      typed.pop_front();
-      save_screen(m);
-      continue;
-    }
-    typed.pop_front();
-    if (options.session.key_typed) options.session.key_typed(t.key);
-    keyboard_type(m, t.key);
-  }
+  typed.hand_on(m, options.session, [&] { save_screen(m); });
 }
 
 void TerminalHost::State::save_screen(const Machine& m) {
-  std::string error;
-  const std::optional<std::string> stem =
-      write_screenshot(m.video, options.screenshot_folder, std::time(nullptr), &error);
-  if (!stem) {
-    const std::string note = "cannot save the screen: " + error;
-    set_title("movilex: " + note);
-    notes.push_back(note);
-    return;
-  }
-  const std::filesystem::path file = options.screenshot_folder / (*stem + ".png");
-  const std::string name =
-      options.screenshot_folder == "." ? file.filename().string() : file.string();
-  set_title(name);
-  notes.push_back("the screen saved as " + name);
-  if (options.session.screenshot_taken) options.session.screenshot_taken(*stem);
+  const ScreenPicture p =
+      save_screen_picture(m.video, options.screenshot_folder, std::time(nullptr), options.session);
+  set_title(p.saved ? p.name : "movilex: " + p.note());
+  notes.push_back(p.note());
 }
 
 void TerminalHost::State::set_title(const std::string& title) {
@@ -690,6 +626,7 @@ TerminalHost::~TerminalHost() {
 bool TerminalHost::open(const TerminalOptions& options, std::string* error) {
   if (state_->open) return true;
   state_->options = options;
+  state_->sound.set_mute(options.mute);
   if (!claim_terminal([this] { close(); })) {
     *error = "the terminal is already taken over";
     return false;
@@ -733,30 +670,25 @@ void TerminalHost::wait_for_key(Machine& m) {
   }
 }
 
+// The program holds a screen for a while, for a tone or a timed pause,
+// before it goes on: it is shown now, since the next key wait may come only
+// after the screen has changed again. Only what changed is sent.
 void TerminalHost::idle(Machine& m) {
-  if (terminal_signal_pending()) state_->handle_signals(m);
+  State& s = *state_;
+  if (!s.open) return;
+  if (terminal_signal_pending()) s.handle_signals(m);
+  s.present(m);
 }
 
-void TerminalHost::speaker(Machine&, int frequency) {
+void TerminalHost::speaker(Machine& m, int frequency) {
   State& s = *state_;
-  if (!s.open || s.options.mute) return;
-  if (frequency == 0) {
-    if (s.tone_device) s.tone.stop();
-  } else if (s.sound_device()) {
-    s.tone.start(frequency);
-  } else {
-    beep();
-  }
+  if (!s.open) return;
+  if (frequency != 0) s.present(m);
+  s.sound.speaker(frequency);
 }
 
 void TerminalHost::bell(Machine&) {
-  State& s = *state_;
-  if (!s.open || s.options.mute) return;
-  if (s.sound_device()) {
-    s.tone.beep(BELL_HZ, BELL_MS);
-  } else {
-    beep();
-  }
+  if (state_->open) state_->sound.bell();
 }
 
 void TerminalHost::finish(Machine&, int) {

@@ -34,6 +34,7 @@
 #include <memory>
 #include <string>
 
+#include "frontends/session/session_hooks.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 

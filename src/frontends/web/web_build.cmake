@@ -30,8 +30,10 @@ movilex_layer(movilex_render render)
 target_link_libraries(movilex_render PUBLIC movilex_platform web_png)
 movilex_layer(movilex_play frontends/play)
 target_link_libraries(movilex_play PUBLIC movilex_render movilex_platform)
+movilex_layer(movilex_session frontends/session)
+target_link_libraries(movilex_session PUBLIC movilex_render movilex_platform)
 movilex_layer(movilex_web frontends/web)
-target_link_libraries(movilex_web PUBLIC movilex_render movilex_platform)
+target_link_libraries(movilex_web PUBLIC movilex_session movilex_render movilex_platform)
 
 set(app ${CMAKE_SOURCE_DIR}/src/app)
 add_executable(movilex_play_node ${app}/node_play_main.cc ${app}/play_run.cc

@@ -11,12 +11,14 @@
 
 #include "frontends/sdl/sdl_library.h"
 #include "frontends/sdl/tone_player.h"
-#include "frontends/window/adapter_blink.h"
+#include "frontends/session/adapter_blink.h"
+#include "frontends/session/screen_picture.h"
+#include "frontends/session/tone_policy.h"
+#include "frontends/session/typed_queue.h"
 #include "frontends/window/screen_scaler.h"
 #include "frontends/window/window_keys.h"
 #include "platform/machine.h"
 #include "render/picture.h"
-#include "render/screenshot_file.h"
 
 namespace movilex {
 
@@ -27,8 +29,6 @@ constexpr int SCREEN_WIDTH = 640;  // the monitor's picture at 4:3, and its mult
 constexpr int SCREEN_HEIGHT = 480;
 constexpr int MINIMUM_WIDTH = 320;
 constexpr int MINIMUM_HEIGHT = 240;
-constexpr int BELL_HZ = 800;
-constexpr int BELL_MS = 250;
 constexpr int TITLE_NOTE_MS = 4000;  // how long the title names a saved screenshot
 // The sound device is closed after this long without a sound: an open one
 // keeps its thread busy feeding silence, and idle means idle.
@@ -50,10 +50,11 @@ struct WindowHost::State {
   SDL_Window* window = nullptr;
 
   TonePlayer tone;
-  bool tone_failed = false;
+  TonePolicy sound{tone};
   std::optional<Steady::time_point> quiet_since;
 
   WindowKeys keys;
+  TypedQueue typed;
   ScreenScaler scaler;
   SDL_Surface* staging = nullptr;  // for windows whose pixels are not 32 bits
   SDL_Surface* shown_surface = nullptr;
@@ -62,9 +63,7 @@ struct WindowHost::State {
   uint64_t shown_generation = 0;
   BlinkPhase shown_phase;
   uint64_t frames = 0;
-  // Which blinks the screen shows, worked out again when display memory changes.
-  uint64_t blink_generation = UINT64_MAX;
-  bool characters_blink = false, cursor_blinks = false;
+  ScreenBlinks blinks;
 
   std::optional<Steady::time_point> title_note_until;
 
@@ -72,30 +71,28 @@ struct WindowHost::State {
   void close();
 
   void present(const Machine& m);
-  void work_out_blinks(const VideoState& v);
-  BlinkPhase phase_now() const;
   int64_t milliseconds_on() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - adapter_on)
         .count();
   }
 
   // Takes the events there are, waiting up to `timeout_ms` (-1: without
-  // end) for the first when `wait`. Keystrokes go to the machine.
-  void take_events(Machine& m, bool wait, int timeout_ms);
-  void handle(const Machine& m, const SDL_Event& e, std::vector<KeyStroke>* typed,
-              bool* close_requested);
+  // end) for the first when `wait`. What was typed goes on to the machine;
+  // a picture only `at_key_wait`.
+  void take_events(Machine& m, bool wait, int timeout_ms, bool at_key_wait);
+  void handle(const SDL_Event& e, std::vector<KeyStroke>* typed, bool* close_requested);
   int wait_timeout();
   void look_after_time();
 
   void toggle_full_screen();
   void save_screen(const Machine& m);
-  void paste(bool selection, std::vector<KeyStroke>* typed);
+  void paste(bool selection, std::vector<KeyStroke>* out);
   void set_title(const std::string& note);
-  bool sound_ready();
 };
 
 bool WindowHost::State::open(const WindowOptions& o, std::string* error) {
   options = o;
+  sound.set_mute(o.mute);
   sdl = SdlLibrary::load(error);
   if (!sdl) return false;
   // A window that shows a program waiting for its user should not keep the
@@ -169,37 +166,13 @@ void WindowHost::State::close() {
 
 // ---------------------------------------------------------------------------
 
-void WindowHost::State::work_out_blinks(const VideoState& v) {
-  if (v.generation == blink_generation) return;
-  blink_generation = v.generation;
-  characters_blink = cursor_blinks = false;
-  if (!is_text_mode(v.mode)) return;
-  const int columns = columns_of_mode(v.mode);
-  cursor_blinks = !cursor_hidden(v) && v.cursor_row[0] < TEXT_ROWS && v.cursor_col[0] < columns;
-  for (int i = 0; i < TEXT_ROWS * columns; ++i) {
-    if (v.memory[i * 2 + 1] & 0x80) {
-      characters_blink = true;
-      break;
-    }
-  }
-}
-
-BlinkPhase WindowHost::State::phase_now() const {
-  BlinkPhase p = blink_phase_at(milliseconds_on());
-  // What does not blink on this screen stays as it is, so that it never
-  // calls for a frame.
-  if (!characters_blink) p.characters_on = true;
-  if (!cursor_blinks) p.cursor_on = true;
-  return p;
-}
-
 void WindowHost::State::present(const Machine& m) {
   if (!window) return;
   SDL_Surface* surface = sdl->GetWindowSurface(window);
   if (surface == nullptr) return;
   const VideoState& v = m.video;
-  work_out_blinks(v);
-  const BlinkPhase phase = phase_now();
+  blinks.look_at(v);
+  const BlinkPhase phase = blinks.phase_at(milliseconds_on());
   const bool new_surface = surface != shown_surface;
   if (!redraw_all && !new_surface && v.generation == shown_generation &&
       phase.characters_on == shown_phase.characters_on &&
@@ -248,7 +221,7 @@ void WindowHost::State::present(const Machine& m) {
 
 // ---------------------------------------------------------------------------
 
-void WindowHost::State::handle(const Machine& m, const SDL_Event& e, std::vector<KeyStroke>* typed,
+void WindowHost::State::handle(const SDL_Event& e, std::vector<KeyStroke>* out,
                                bool* close_requested) {
   switch (e.type) {
     case SDL_QUIT: *close_requested = true; break;
@@ -264,42 +237,48 @@ void WindowHost::State::handle(const Machine& m, const SDL_Event& e, std::vector
       }
       break;
     case SDL_KEYDOWN:
-      switch (keys.key_down(e.key.keysym, e.key.repeat != 0, typed)) {
+      switch (keys.key_down(e.key.keysym, e.key.repeat != 0, out)) {
         case WindowAction::TOGGLE_FULL_SCREEN: toggle_full_screen(); break;
-        case WindowAction::SCREENSHOT: save_screen(m); break;
-        case WindowAction::PASTE: paste(false, typed); break;
+        case WindowAction::SCREENSHOT:
+          typed.keys(*out);
+          out->clear();
+          typed.picture();
+          break;
+        case WindowAction::PASTE: paste(false, out); break;
         case WindowAction::NONE: break;
       }
       break;
-    case SDL_KEYUP: keys.key_up(e.key.keysym, typed); break;
-    case SDL_TEXTINPUT: keys.text(e.text.text, typed); break;
+    case SDL_KEYUP: keys.key_up(e.key.keysym, out); break;
+    case SDL_TEXTINPUT: keys.text(e.text.text, out); break;
     case SDL_MOUSEBUTTONDOWN:
-      if (e.button.button == SDL_BUTTON_MIDDLE) paste(true, typed);
+      if (e.button.button == SDL_BUTTON_MIDDLE) paste(true, out);
       break;
     default: break;
   }
 }
 
-void WindowHost::State::take_events(Machine& m, bool wait, int timeout_ms) {
-  std::vector<KeyStroke> typed;
+void WindowHost::State::take_events(Machine& m, bool wait, int timeout_ms, bool at_key_wait) {
+  std::vector<KeyStroke> keystrokes;
   bool close_requested = false;
   SDL_Event e;
   if (wait) {
-    if (sdl->WaitEventTimeout(&e, timeout_ms) == 1) handle(m, e, &typed, &close_requested);
+    if (sdl->WaitEventTimeout(&e, timeout_ms) == 1) handle(e, &keystrokes, &close_requested);
   }
-  while (sdl->PollEvent(&e) == 1) handle(m, e, &typed, &close_requested);
-  keys.settle(&typed);
+  while (sdl->PollEvent(&e) == 1) handle(e, &keystrokes, &close_requested);
+  keys.settle(&keystrokes);
   // Closed, the program ends at once, whatever was typed before.
   if (close_requested) machine_terminate(m, 130);
-  for (const KeyStroke& k : typed) {
-    if (options.session.key_typed) options.session.key_typed(k);
-    keyboard_type(m, k);
+  typed.keys(keystrokes);
+  if (at_key_wait) {
+    typed.hand_on(m, options.session, [&] { save_screen(m); });
+  } else {
+    typed.hand_on(m, options.session);
   }
 }
 
 int WindowHost::State::wait_timeout() {
   const Steady::time_point now = Steady::now();
-  int64_t timeout = next_blink_change(milliseconds_on(), characters_blink, cursor_blinks);
+  int64_t timeout = blinks.next_change(milliseconds_on());
   auto consider = [&](int64_t ms) {
     if (ms >= 0 && (timeout < 0 || ms < timeout)) timeout = ms;
   };
@@ -345,14 +324,12 @@ void WindowHost::State::set_title(const std::string& note) {
 }
 
 void WindowHost::State::save_screen(const Machine& m) {
-  std::string error;
-  const std::optional<std::string> stem =
-      write_screenshot(m.video, options.screenshot_folder, std::time(nullptr), &error);
-  set_title(stem ? "saved " + *stem + ".png" : "cannot save the screen: " + error);
-  if (stem && options.session.screenshot_taken) options.session.screenshot_taken(*stem);
+  const ScreenPicture p =
+      save_screen_picture(m.video, options.screenshot_folder, std::time(nullptr), options.session);
+  set_title(p.saved ? "saved " + p.stem + ".png" : p.note());
 }
 
-void WindowHost::State::paste(bool selection, std::vector<KeyStroke>* typed) {
+void WindowHost::State::paste(bool selection, std::vector<KeyStroke>* out) {
   char* text = nullptr;
   // The middle button pastes the selection where the system has one, as
   // every program there does; the clipboard otherwise.
@@ -367,17 +344,7 @@ void WindowHost::State::paste(bool selection, std::vector<KeyStroke>* typed) {
   if (text == nullptr) return;
   const std::vector<KeyStroke> pasted = keys_for_text(text);
   sdl->free(text);
-  typed->insert(typed->end(), pasted.begin(), pasted.end());
-}
-
-bool WindowHost::State::sound_ready() {
-  if (options.mute || tone_failed) return false;
-  if (!tone.is_open() && !tone.open()) {
-    tone_failed = true;
-    return false;
-  }
-  quiet_since.reset();
-  return true;
+  out->insert(out->end(), pasted.begin(), pasted.end());
 }
 
 // ---------------------------------------------------------------------------
@@ -413,11 +380,11 @@ void WindowHost::wait_for_key(Machine& m) {
   State& s = *state_;
   if (!s.window) machine_terminate(m, 1);
   for (;;) {
-    s.take_events(m, false, 0);
+    s.take_events(m, false, 0, true);
     s.present(m);
     if (!m.keyboard.empty()) return;
     s.look_after_time();
-    s.take_events(m, true, s.wait_timeout());
+    s.take_events(m, true, s.wait_timeout(), true);
     if (!m.keyboard.empty()) return;
   }
 }
@@ -425,22 +392,18 @@ void WindowHost::wait_for_key(Machine& m) {
 void WindowHost::idle(Machine& m) {
   State& s = *state_;
   if (!s.window) return;
-  s.take_events(m, false, 0);
+  s.take_events(m, false, 0, false);
   s.present(m);
 }
 
 void WindowHost::speaker(Machine&, int frequency) {
   State& s = *state_;
-  if (frequency > 0) {
-    if (s.sound_ready()) s.tone.start(frequency);
-  } else if (s.tone.is_open()) {
-    s.tone.stop();
-  }
+  if (s.sound.speaker(frequency) && frequency > 0) s.quiet_since.reset();
 }
 
 void WindowHost::bell(Machine&) {
   State& s = *state_;
-  if (s.sound_ready()) s.tone.beep(BELL_HZ, BELL_MS);
+  if (s.sound.bell()) s.quiet_since.reset();
 }
 
 void WindowHost::finish(Machine&, int) {

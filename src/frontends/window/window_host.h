@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 
+#include "frontends/session/session_hooks.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 

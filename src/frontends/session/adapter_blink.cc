@@ -1,4 +1,4 @@
-#include "frontends/window/adapter_blink.h"
+#include "frontends/session/adapter_blink.h"
 
 namespace movilex {
 namespace {
@@ -32,6 +32,32 @@ int64_t next_blink_change(int64_t milliseconds, bool characters, bool cursor) {
   const int64_t step = cursor ? CURSOR_FIELDS : CHARACTER_FIELDS;
   const int64_t next_field = (field_at(milliseconds) / step + 1) * step;
   return start_of_field(next_field) - milliseconds;
+}
+
+void ScreenBlinks::look_at(const VideoState& v) {
+  if (v.generation == generation_) return;
+  generation_ = v.generation;
+  characters_ = cursor_ = false;
+  if (!is_text_mode(v.mode)) return;
+  const int columns = columns_of_mode(v.mode);
+  cursor_ = !cursor_hidden(v) && v.cursor_row[0] < TEXT_ROWS && v.cursor_col[0] < columns;
+  for (int i = 0; i < TEXT_ROWS * columns; ++i) {
+    if (v.memory[i * 2 + 1] & 0x80) {
+      characters_ = true;
+      break;
+    }
+  }
+}
+
+BlinkPhase ScreenBlinks::phase_at(int64_t milliseconds) const {
+  BlinkPhase p = blink_phase_at(milliseconds);
+  if (!characters_) p.characters_on = true;
+  if (!cursor_) p.cursor_on = true;
+  return p;
+}
+
+int64_t ScreenBlinks::next_change(int64_t milliseconds) const {
+  return next_blink_change(milliseconds, characters_, cursor_);
 }
 
 }  // namespace movilex

@@ -1,4 +1,4 @@
-#include "frontends/window/adapter_blink.h"
+#include "frontends/session/adapter_blink.h"
 
 #include <gtest/gtest.h>
 
