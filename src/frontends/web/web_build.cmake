@@ -42,7 +42,8 @@ target_link_libraries(movilex_play_node PRIVATE movilex_program movilex_play)
 # The host's files as they are (NODERAWFS), a heap that grows, and the exit
 # status handed to node.
 target_link_options(movilex_play_node PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1
-  -sEXIT_RUNTIME=1 -sENVIRONMENT=node -sSINGLE_FILE=1 --js-library ${CMAKE_SOURCE_DIR}/src/frontends/web/web_system.js)
+  -sEXIT_RUNTIME=1 -sENVIRONMENT=node -sSINGLE_FILE=1
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/frontends/web/web_system.js")
 set_target_properties(movilex_play_node PROPERTIES OUTPUT_NAME movilex-play SUFFIX .js)
 
 # The page: the examples go into it as text, for the drive's first visit.
@@ -55,7 +56,7 @@ add_custom_command(OUTPUT ${examples_js}
   DEPENDS ${example_files} ${web}/web_examples.cmake)
 add_custom_target(web_examples DEPENDS ${examples_js})
 
-add_executable(movilex_page ${app}/web_main.cc)
+add_executable(movilex_page ${app}/web_main.cc ${app}/command_line.cc)
 target_link_libraries(movilex_page PRIVATE movilex_program movilex_web)
 add_dependencies(movilex_page web_examples)
 set(page_parts ${web}/web_page.html ${web}/web_page.js ${web}/web_library.js
@@ -66,8 +67,8 @@ target_link_options(movilex_page PRIVATE -sASYNCIFY=1
   "-sASYNCIFY_IMPORTS=['movilex_wait_event','movilex_sleep','fd_sync']"
   -sSINGLE_FILE=1 -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1 -lidbfs.js "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS']"
-  --shell-file ${web}/web_page.html --js-library ${web}/web_library.js
-  --js-library ${web}/web_system.js
-  --pre-js ${examples_js} --pre-js ${web}/web_page.js)
+  "SHELL:--shell-file ${web}/web_page.html" "SHELL:--js-library ${web}/web_library.js"
+  "SHELL:--js-library ${web}/web_system.js"
+  "SHELL:--pre-js ${examples_js}" "SHELL:--pre-js ${web}/web_page.js")
 set_target_properties(movilex_page PROPERTIES OUTPUT_NAME movilex SUFFIX .html
   LINK_DEPENDS "${page_parts};${examples_js}")

@@ -26,6 +26,9 @@ void movilex_tone_start(int frequency);
 void movilex_tone_stop();
 void movilex_beep(int frequency, int milliseconds);
 int movilex_muted();
+// The date and time that the page's address sets, "YYYY-MM-DD HH:MM:SS", or
+// an empty string, into a buffer of `size` bytes.
+void movilex_clock_setting(char* text, int size);
 // Offers the file at `path` as a download, then removes it.
 void movilex_download(const char* path);
 void movilex_program_ended(int status);
@@ -71,8 +74,15 @@ WebHost::WebHost()
 
 WebHost::~WebHost() = default;
 
-Clock WebHost::clock() {
+Clock WebHost::clock(const std::optional<DateTime>& start) {
+  if (start) return Clock::virtual_from(*start);
   return Clock::real().sleeping_with(suspend_for);
+}
+
+std::string WebHost::clock_setting() {
+  char text[64];
+  movilex_clock_setting(text, int(sizeof text));
+  return text;
 }
 
 void WebHost::take_page_events() {
@@ -125,6 +135,8 @@ void WebHost::wait_for_key(Machine& m) {
 
 void WebHost::idle(Machine& m) {
   present(m);
+  // A virtual clock moves one tick a step without waiting.
+  if (m.clock.is_virtual()) suspend_for(1.0 / TICKS_PER_SECOND);
 }
 
 void WebHost::speaker(Machine& /*m*/, int frequency) {

@@ -12,6 +12,8 @@
 // that the page stays live.
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "frontends/session/adapter_blink.h"
 #include "frontends/session/tone_policy.h"
@@ -26,9 +28,15 @@ class WebHost : public Host {
   WebHost();
   ~WebHost() override;
 
-  // The real clock, waiting by suspending rather than by the C library's
-  // sleep, which would spin and stall the page.
-  static Clock clock();
+  // The page's clock: the real one, waiting by suspending rather than by
+  // the C library's sleep, which would spin and stall the page; or, where
+  // the page's address sets the date and time (#clock=YYYY-MM-DD HH:MM:SS,
+  // given as `start`), a virtual clock started there, as a play run's --clock, so that every
+  // picture comes out the same. Its ticks still take their real time here,
+  // so that tones sound as long as ever.
+  static Clock clock(const std::optional<DateTime>& start);
+  // What the page's address says after #clock=, or an empty string.
+  static std::string clock_setting();
 
   void wait_for_key(Machine& m) override;
   void idle(Machine& m) override;

@@ -42,6 +42,10 @@ mergeInto(LibraryManager.library, {
     return MovilexPage.muted() ? 1 : 0;
   },
 
+  movilex_clock_setting: function (text, size) {
+    stringToUTF8(MovilexPage.clockSetting(), text, size);
+  },
+
   movilex_download: function (path) {
     MovilexPage.downloadAndRemove(UTF8ToString(path));
   },

@@ -410,6 +410,12 @@ var MovilexPage = (function () {
     });
   }
 
+  // #clock=YYYY-MM-DD HH:MM:SS (the blank may be written %20 or T).
+  page.clockSetting = function () {
+    var m = /(?:^#|&)clock=([^&]*)/.exec(location.hash);
+    return m ? decodeURIComponent(m[1]).replace('T', ' ') : '';
+  };
+
   page.programEnded = function (status) {
     page.ended = true;
     page.toneStop();
@@ -442,7 +448,7 @@ var MovilexPage = (function () {
       if (event.dataTransfer && event.dataTransfer.files.length) putIn(event.dataTransfer.files);
     });
     var mute = element('mute');
-    mute.checked = /(^|[#&])mute\b/.test(location.hash);
+    mute.checked = /(^#|&)mute(&|$)/.test(location.hash);
     mute.onchange = function () {
       if (mute.checked) page.toneStop();
       mute.blur();
