@@ -107,12 +107,17 @@ export class Browser {
   }
 
   async close() {
-    try {
-      await Promise.race([this.send('Browser.close'), new Promise((r) => setTimeout(r, 2000))]);
-    } catch {
+    const exited = new Promise((r) => {
+      if (this.child.exitCode !== null) r();
+      else this.child.on('exit', r);
+    });
+    this.send('Browser.close').catch(() => {});
+    await Promise.race([exited, new Promise((r) => setTimeout(r, 3000))]);
+    if (this.child.exitCode === null) {
+      this.child.kill('SIGKILL');
+      await exited;
     }
-    if (this.child.exitCode === null) this.child.kill('SIGKILL');
-    fs.rmSync(this.profile, {recursive: true, force: true});
+    fs.rmSync(this.profile, {recursive: true, force: true, maxRetries: 5, retryDelay: 100});
   }
 }
 
