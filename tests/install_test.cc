@@ -78,7 +78,10 @@ TEST_F(Install, PutsEveryFileInItsPlace) {
 }
 
 // Building the program alone, as an installation does, asks for none of the
-// libraries that only the tests use: here libsixel, hidden from pkg-config.
+// libraries that only the tests use: here libsixel, hidden from pkg-config,
+// and GoogleTest and Google Benchmark, hidden from find_package. Without a
+// word about the tests, as a newcomer configures, they are left out with one
+// line saying so.
 TEST(Configure, WithoutTheTestsNeedsNoTestLibrary) {
   char pattern[] = "/tmp/movilex-configure-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -103,12 +106,36 @@ TEST(Configure, WithoutTheTestsNeedsNoTestLibrary) {
       }
     }
   }
-  EXPECT_EQ(run("PKG_CONFIG_LIBDIR=" + modules.string() +
-                " " MOVILEX_CMAKE " -S " MOVILEX_SOURCE_DIR " -B " + (dir / "build").string() +
-                " -DMOVILEX_TESTS=OFF -DMOVILEX_BENCH=OFF >" + (dir / "configure.log").string() +
-                " 2>&1"),
-            0)
-      << read(dir / "configure.log");
+  const std::pair<const char*, int> cases[] = {
+      {"-DMOVILEX_TESTS=OFF -DMOVILEX_BENCH=OFF", 0},
+      {"-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON", 1},
+  };
+  for (const auto& [options, notes] : cases) {
+    const fs::path build = dir / "build";
+    fs::remove_all(build);
+    const fs::path log = dir / "configure.log";
+    EXPECT_EQ(run("PKG_CONFIG_LIBDIR=" + modules.string() +
+                  " " MOVILEX_CMAKE " -S " MOVILEX_SOURCE_DIR " -B " + build.string() + " " +
+                  options + " >" + log.string() + " 2>&1"),
+              0)
+        << options << "\n"
+        << read(log);
+    const std::string said = read(log);
+    int found = 0;
+    for (std::size_t at = said.find("Not built: "); at != std::string::npos;
+         at = said.find("Not built: ", at + 1)) {
+      ++found;
+    }
+    EXPECT_EQ(found, notes) << options << "\n" << said;
+    if (notes > 0) {
+      EXPECT_NE(said.find("Not built: the tests (no GoogleTest with GoogleMock, libsixel) and the "
+                          "benchmarks (no Google Benchmark); scripts/install-packages --test "
+                          "installs what they need"),
+                std::string::npos)
+          << said;
+    }
+    EXPECT_FALSE(fs::exists(build / "CTestTestfile.cmake")) << options;
+  }
   fs::remove_all(dir);
 }
 

@@ -73,8 +73,9 @@ void complain(const std::string& name) {
   set_cursor(row, 0);
   clear_to_eol();
   put_text_at(row, 16, "Press any key to continue ", 26, 0x0C);
-  // Nothing is kept: no half of a key may go on to the caller's next read
-  // and act on the data there, nor a half left by the e/a key answer this.
+  // The failure must be seen and answered: a scan code left by the e/a key
+  // does not answer it, and none of this key's goes on to the caller's next
+  // read, where it could act on the data that were not saved.
   read_whole_key();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The prompts through which every number and yes/no answer is typed. Each
 // draws its prompt at the cursor, reads and checks the answer, complains on
-// the row below and asks again until the answer is acceptable.
+// the row below and asks again until the answer is acceptable. Below them,
+// the reads of a file name and of a single key that every screen shares.
 
 #include <cstddef>
 #include <cstdint>
