@@ -2,8 +2,9 @@
 // page opened from file://, the scripts of this folder typed as real key
 // events, and the canvas compared with the native shot pixel for pixel at
 // each `shot`. Between scripts the page is reloaded; the file that
-// data-entry saved is read back after the reload, and the overflow case's
-// data file is put in through the page's file control.
+// data-entry saved is read back after the reload, the overflow case's data
+// file is put in through the page's file control, and a save that the
+// browser's storage refuses shows the program's own failure screen.
 //
 //   node page_test.mjs NATIVE_PROGRAM WEB_BUILD_FOLDER
 //
@@ -39,7 +40,7 @@ if (!fs.existsSync(pageFile)) {
 
 // In this order: read-back reads what data-entry saved, after a reload.
 const SCRIPTS = ['menu', 'data-entry', 'read-back', 'fit-report', 'plot-mode2', 'plot-mode1',
-  'overflow'];
+  'overflow', 'store-failure'];
 
 // The native shots, from a folder of its own with the examples and the
 // data files of this folder.
@@ -48,7 +49,10 @@ fs.cpSync(path.join(sourceDir, 'examples'), path.join(work, 'examples'), {recurs
 for (const f of fs.readdirSync(here).filter((f) => f.endsWith('.dat')))
   fs.copyFileSync(path.join(here, f), path.join(work, f));
 for (const s of SCRIPTS) {
-  execFileSync(native, ['--play', path.join(here, s + '.keys'), '--out', 'shots', '--clock', CLOCK],
+  // Natively, no file can be made in the folder that C: stands for.
+  const drive = s === 'store-failure' ? ['--drive', 'C=/proc/self'] : [];
+  execFileSync(native,
+      ['--play', path.join(here, s + '.keys'), '--out', 'shots', '--clock', CLOCK, ...drive],
       {cwd: work, stdio: ['ignore', 'ignore', 'ignore']});
 }
 
@@ -94,6 +98,11 @@ try {
       await page.send('DOM.setFileInputFiles', {nodeId, files: [path.join(here, 'overflow.dat')]});
       await page.until('FS.analyzePath("/drive/overflow.dat").exists');
     }
+    if (script === 'store-failure') {
+      // The browser's storage refuses every change from now on, as when it
+      // is full.
+      await page.evaluate('IDBFS.reconcile = (from, to, done) => done(new Error("storage full")), 1');
+    }
     const steps = parseScript(fs.readFileSync(path.join(here, script + '.keys'), 'utf8'));
     for (const step of steps) {
       if (step.key) {
@@ -117,6 +126,10 @@ try {
         const {data} = await page.send('Page.captureScreenshot', {format: 'png'});
         fs.writeFileSync(path.join(work, `page-${step.shot}.png`), Buffer.from(data, 'base64'));
       }
+    }
+    if (script === 'store-failure' &&
+        (await page.evaluate('FS.analyzePath("/drive/FULL.DAT").exists'))) {
+      failures.push('store-failure: the file that was not stored is on the drive');
     }
     await page.reload();
     await page.until(ready);

@@ -53,4 +53,24 @@ mergeInto(LibraryManager.library, {
   movilex_program_ended: function (status) {
     MovilexPage.programEnded(status);
   },
+
+  // A file's flush stores the drive in the browser's storage (suspending
+  // until that is done), and says EIO when the storage refuses it, so that
+  // the save fails as on a full disk. The C library's own version hands
+  // the failure back as success.
+  fd_sync__sig: 'ii',
+  fd_sync__deps: ['$SYSCALLS'],
+  fd_sync: function (fd) {
+    var stream = SYSCALLS.getStreamFromFD(fd);
+    return Asyncify.handleSleep(function (wakeUp) {
+      var mount = stream.node.mount;
+      if (!mount.type.syncfs) {
+        wakeUp(0);
+        return;
+      }
+      mount.type.syncfs(mount, false, function (error) {
+        wakeUp(error ? 29 : 0);  // __WASI_ERRNO_IO
+      });
+    });
+  },
 });
