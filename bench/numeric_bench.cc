@@ -1,8 +1,8 @@
 // The numerical routines at the sizes the program allows: a degree-12 fit of
 // 128 points (its arithmetic, beside the same method on plain arrays, and
 // with its report screen) and the spline of 200 points, with the table as
-// large as Array #2 allows. Budget: the fit's arithmetic within 3 times the
-// plain arrays' time.
+// large as Array #2 allows. Budget: the fit's arithmetic within 1.2 times the
+// rule-keeping floor's time.
 
 #include <benchmark/benchmark.h>
 
@@ -67,70 +67,99 @@ BENCHMARK(BM_FitDegree12Of128)->Unit(benchmark::kMicrosecond);
 
 // The same method on plain arrays of the same shape, for the cost of the
 // arithmetic alone: the same operations in the same order, so the same bits.
+// Two floors: the plain one lets the compiler keep an element in a register
+// across a loop; the rule-keeping one stores every element back and reads it
+// again at every step, one element at a time, as the fit's storage rule has
+// the program do through matrix_get and matrix_put.
 struct PlainMatrices {
   double a[512][15];
   double b[512][15];
 };
 
-void end_plain_step(int16_t& overflowed_steps) {
-  if (overflow_recorded()) ++overflowed_steps;
-  clear_overflow();
-}
+struct PlainAccess {
+  static double get(const double& element) { return element; }
+  static void put(double& element, double value) { element = value; }
+};
 
-bool plain_fit(const double* x, const double* y, int16_t n, int16_t degree, double* coefficients,
-               PlainMatrices& w) {
+struct RuleKeepingAccess {
+  static double get(const double& element) {
+    return *static_cast<const volatile double*>(&element);
+  }
+  static void put(double& element, double value) {
+    *static_cast<volatile double*>(&element) = value;
+  }
+};
+
+// Not inlined, so that an instruction count can find it.
+template <class Access>
+[[gnu::noinline]] bool plain_fit(const double* x, const double* y, int16_t n, int16_t degree,
+                                 double* coefficients, PlainMatrices& w) {
+  using A = Access;
   std::memset(&w, 0, sizeof w);
   auto& a = w.a;
   auto& b = w.b;
   const int16_t m = int16_t(degree + 1);
   const int16_t rhs = int16_t(degree + 2);
-  int16_t overflowed_steps = 0;
-  clear_overflow();
-  for (int i = 1; i <= n; ++i) b[i][1] = 1.0;
+  // The same overflow checks as the program's: each operation watched, but
+  // the normal matrix judged by its results (here the powers of a finite X
+  // are finite unless the first step overflowed, which fails the fit anyway).
+  bool overflow = false;
+  for (int i = 1; i <= n; ++i) A::put(b[i][1], 1.0);
   for (int j = 2; j <= m; ++j) {
-    for (int i = 1; i <= n; ++i) b[i][j] = b[i][j - 1] * x[i - 1];
-  }
-  end_plain_step(overflowed_steps);
-  for (int r = 1; r <= m; ++r) {
-    for (int q = 1; q <= m; ++q) {
-      a[r][q] = 0.0;
-      for (int k = 1; k <= n; ++k) a[r][q] = b[k][r] * b[k][q] + a[r][q];
+    for (int i = 1; i <= n; ++i) {
+      A::put(b[i][j], watched_product(A::get(b[i][j - 1]), x[i - 1], overflow));
     }
   }
-  end_plain_step(overflowed_steps);
   for (int r = 1; r <= m; ++r) {
-    a[r][rhs] = 0.0;
-    for (int k = 1; k <= n; ++k) a[r][rhs] = b[k][r] * y[k - 1] + a[r][rhs];
+    for (int q = 1; q <= m; ++q) {
+      A::put(a[r][q], 0.0);
+      for (int k = 1; k <= n; ++k) {
+        A::put(a[r][q], A::get(b[k][r]) * A::get(b[k][q]) + A::get(a[r][q]));
+      }
+    }
   }
-  end_plain_step(overflowed_steps);
+  for (int r = 1; r <= m; ++r) {
+    for (int q = 1; q <= m; ++q) overflow |= !std::isfinite(A::get(a[r][q]));
+  }
+  for (int r = 1; r <= m; ++r) {
+    A::put(a[r][rhs], 0.0);
+    for (int k = 1; k <= n; ++k) {
+      const double term = watched_product(A::get(b[k][r]), y[k - 1], overflow);
+      A::put(a[r][rhs], watched_sum(term, A::get(a[r][rhs]), overflow));
+    }
+  }
   bool solved = true;
   for (int p = 1; solved && p <= m; ++p) {
-    const double pivot = a[p][p];
+    const double pivot = A::get(a[p][p]);
     if (pivot == 0.0 || !std::isfinite(pivot)) {
       solved = false;
       break;
     }
-    for (int j = p; j <= rhs; ++j) a[p][j] = a[p][j] / pivot;
+    for (int j = p; j <= rhs; ++j)
+      A::put(a[p][j], watched_quotient(A::get(a[p][j]), pivot, overflow));
     for (int i = 1; i <= m; ++i) {
       if (i == p) continue;
-      const double factor = a[i][p];
-      for (int j = p; j <= rhs; ++j) a[i][j] = a[i][j] - a[p][j] * factor;
+      const double factor = A::get(a[i][p]);
+      for (int j = p; j <= rhs; ++j) {
+        const double term = watched_product(A::get(a[p][j]), factor, overflow);
+        A::put(a[i][j], watched_difference(A::get(a[i][j]), term, overflow));
+      }
     }
   }
-  end_plain_step(overflowed_steps);
-  for (int k = 1; solved && k <= m; ++k) solved = std::isfinite(a[k][rhs]);
-  if (!solved || overflowed_steps > 0) return false;
-  for (int k = 1; k <= m; ++k) coefficients[k] = a[k][rhs];
+  for (int k = 1; solved && k <= m; ++k) solved = std::isfinite(A::get(a[k][rhs]));
+  if (!solved || overflow) return false;
+  for (int k = 1; k <= m; ++k) coefficients[k] = A::get(a[k][rhs]);
   return true;
 }
 
-void BM_FitDegree12Of128PlainArrays(benchmark::State& state) {
+template <class Access>
+void plain_fit_bench(benchmark::State& state) {
   BenchMachine bench;
   const FitPoints p;
   auto work = std::make_unique<PlainMatrices>();
   std::array<double, 32> coefficients{}, program{};
   for (auto _ : state) {
-    plain_fit(p.x.data(), p.y.data(), 128, 12, coefficients.data(), *work);
+    plain_fit<Access>(p.x.data(), p.y.data(), 128, 12, coefficients.data(), *work);
     benchmark::DoNotOptimize(coefficients.data());
   }
   solve_least_squares(p.x.data(), p.y.data(), 128, 12, program.data());
@@ -138,7 +167,16 @@ void BM_FitDegree12Of128PlainArrays(benchmark::State& state) {
     state.SkipWithError("the plain arrays do not give the program's coefficients");
   }
 }
+
+void BM_FitDegree12Of128PlainArrays(benchmark::State& state) {
+  plain_fit_bench<PlainAccess>(state);
+}
 BENCHMARK(BM_FitDegree12Of128PlainArrays)->Unit(benchmark::kMicrosecond);
+
+void BM_FitDegree12Of128RuleKeepingFloor(benchmark::State& state) {
+  plain_fit_bench<RuleKeepingAccess>(state);
+}
+BENCHMARK(BM_FitDegree12Of128RuleKeepingFloor)->Unit(benchmark::kMicrosecond);
 
 // The whole routine with its report screen.
 void BM_FitAndReportDegree12Of128(benchmark::State& state) {

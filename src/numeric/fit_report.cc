@@ -33,9 +33,9 @@ void fit_polynomial(const double* x, const double* y, int16_t n, int16_t degree,
   for (int16_t k = 1; k <= degree + 1; ++k) {
     print("\t\t  X ^ %d      Coefficient = %+10.8e \n", k - 1, coefficients[k]);
   }
-  clear_overflow();
-  const double percent = fit_percent_true(x, y, n, degree, coefficients);
-  if (overflow_recorded()) arithmetic_error(ERRNO_OVERFLOW);
+  bool overflow = false;
+  const double percent = fit_percent_true(x, y, n, degree, coefficients, overflow);
+  if (overflow) arithmetic_error(ERRNO_OVERFLOW);
   print("\n\t\tThe fit is %6.2lf percent true to the data  \n", percent);
 }
 

@@ -34,16 +34,15 @@ struct FitResult {
 // Fits a polynomial of `degree` to the n points. Only when SOLVED does it
 // fill coefficients[1 .. degree + 1]; otherwise they stay as they were. The
 // working matrices are given back before it returns, whatever the outcome.
-// It leaves the record of overflow clear.
 FitResult solve_least_squares(const double* x, const double* y, int16_t n, int16_t degree,
                               double* coefficients);
 
 // R, the multiple correlation coefficient of the fit, as a percentage: 100
 // when all Y are equal, 0 when the fit is worse than their mean, or when its
 // sums passed the largest double and what is left of them is no number. An
-// overflow is left recorded (see overflow_recorded) for the caller to report.
+// overflow sets `overflow` for the caller to report.
 double fit_percent_true(const double* x, const double* y, int16_t n, int16_t degree,
-                        const double* coefficients);
+                        const double* coefficients, bool& overflow);
 
 // The number of different values among x[0 .. n - 1]: a fit of degree d
 // needs at least d + 1 of them.

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "support/session.h"
@@ -130,6 +131,55 @@ TEST(SolveLeastSquares, CoefficientsStayTheSameToTheBit) {
     for (size_t k = 0; k < c.bits.size(); ++k) {
       EXPECT_EQ(std::bit_cast<uint64_t>(got[k + 1]), c.bits[k]) << "X ^ " << k;
     }
+  }
+}
+
+// An overflow is an infinity made from finite operands: the steps counted
+// for the report. Powers that are infinite because an X is do not count, but
+// a finite product beside them that overflows does.
+TEST(SolveLeastSquares, CountsTheStepsThatOverflowed) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    std::vector<double> x;
+    int16_t degree;
+    FitOutcome outcome;
+    int16_t overflowed_steps;
+  };
+  const Case cases[] = {
+      {"X = 1E80 .. 3E80, degree 2: the normal matrix and the elimination",
+       {1e80, 2e80, 3e80},
+       2,
+       FitOutcome::TOO_LARGE,
+       2},
+      {"X = 1E200: the powers, the normal matrix, the elimination",
+       {1e200, 1, 2},
+       2,
+       FitOutcome::TOO_LARGE,
+       3},
+      {"an infinite X alone overflows nothing", {inf, 1, 2}, 1, FitOutcome::UNDETERMINED, 0},
+      {"an infinite X beside 1E200: the normal matrix",
+       {inf, 1e200, 1},
+       1,
+       FitOutcome::TOO_LARGE,
+       1},
+      {"a number that is not one overflows nothing",
+       {std::numeric_limits<double>::quiet_NaN(), 1, 2},
+       1,
+       FitOutcome::UNDETERMINED,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    const std::vector<double> y{1, 2, 3};
+    Coefficients got{};
+    s.run([&] {
+      const FitResult result = solve_least_squares(c.x.data(), y.data(), 3, c.degree, got.data());
+      EXPECT_EQ(result.outcome, c.outcome);
+      EXPECT_EQ(result.overflowed_steps, c.overflowed_steps);
+    });
+    for (double v : got) EXPECT_EQ(v, 0.0);
   }
 }
 

@@ -194,6 +194,19 @@ uint16_t matrix_put(Matrix& record, double value, int16_t i0, int16_t i1, int16_
   return matrix_put(matrix_library(), record, value, i0, i1, i2);
 }
 
+bool matrix_view(const MatrixLibrary& library, const Matrix& record, int16_t last_row,
+                 int16_t last_column, MatrixView& view) {
+  // Rank 2 gives the last dimension stride 1; the storage is there only for
+  // a double record with its block.
+  const bool quick = library.error == 0 && record.storage != nullptr && record.rank == 2 &&
+                     last_row >= 0 && last_column >= 0 && uint16_t(last_row) < record.extent[0] &&
+                     uint16_t(last_column) < record.extent[1];
+  if (!quick) return false;
+  view.storage = reinterpret_cast<double*>(record.storage);
+  view.row_stride = record.stride[0];
+  return true;
+}
+
 uint16_t matrix_release(Matrix& record) {
   uint16_t& error = matrix_error();
   if (record.rank == 0) {

@@ -116,6 +116,33 @@ inline uint16_t matrix_put(MatrixLibrary& library, Matrix& record, double value,
   return matrix_put_by_address(library, record, value, i0, i1, i2);
 }
 
+// The elements of a two-dimensional double matrix within rows 0 to
+// `last_row` and columns 0 to `last_column`, checked once for all of them:
+// the library's error code, the block and the extents. An access within
+// those bounds cannot fail, so it cannot set the error code either, and a
+// view stays good for as long as its caller makes no other call of the
+// library. Each access still reads or writes its one element in its place
+// in the block, stored and read again at every step (volatile: never kept
+// aside in a register), so the values are those of the full way. False,
+// with nothing set, where the full way must decide.
+struct MatrixView {
+  double* storage = nullptr;
+  uint32_t row_stride = 0;
+};
+bool matrix_view(const MatrixLibrary& library, const Matrix& record, int16_t last_row,
+                 int16_t last_column, MatrixView& view);
+// Indices within the view's bounds only.
+inline double matrix_get(const MatrixView& view, int16_t i0, int16_t i1) {
+  const volatile double* element =
+      view.storage + uint32_t(uint16_t(i0)) * view.row_stride + uint16_t(i1);
+  return *element;
+}
+inline uint16_t matrix_put(const MatrixView& view, double value, int16_t i0, int16_t i1) {
+  volatile double* element = view.storage + uint32_t(uint16_t(i0)) * view.row_stride + uint16_t(i1);
+  *element = value;
+  return 0;
+}
+
 // DOS memory services for the matrices. A block's segment, or 0 with the DOS
 // error number in matrix_error(); a count of 0 gives 0 and sets nothing.
 uint16_t memory_allocate_paragraphs(uint16_t paragraphs);

@@ -105,6 +105,37 @@ TEST(Matrix, ABlockBeyond64KIsClearedAndReachedThroughout) {
   });
 }
 
+// A view reaches the elements the full way reaches, and is had only where
+// no access within its bounds could fail.
+TEST(Matrix, AViewIsHadOnlyWhereNoAccessCanFail) {
+  Session s;
+  s.run([&] {
+    MatrixLibrary& lib = matrix_library();
+    Matrix& a = fit_normal_matrix();
+    MatrixView view;
+    EXPECT_FALSE(matrix_view(lib, a, 0, 0, view));  // no block yet
+    ASSERT_EQ(matrix_allocate(a), 0);
+    ASSERT_TRUE(matrix_view(lib, a, 511, 14, view));
+    EXPECT_EQ(matrix_put(view, -2.75, 300, 11), 0);
+    EXPECT_EQ(matrix_get(a, 300, 11), -2.75);
+    EXPECT_EQ(matrix_put(a, 6.5, 511, 14), 0);
+    EXPECT_EQ(matrix_get(view, 511, 14), 6.5);
+
+    EXPECT_FALSE(matrix_view(lib, a, 512, 14, view));
+    EXPECT_FALSE(matrix_view(lib, a, 511, 15, view));
+    EXPECT_FALSE(matrix_view(lib, a, -1, 3, view));
+    Matrix singles{MATRIX_FLOAT, 0, 0, {10, 10, 0}};
+    ASSERT_EQ(matrix_allocate(singles), 0);
+    EXPECT_FALSE(matrix_view(lib, singles, 1, 1, view));
+    Matrix cube{MATRIX_DOUBLE, 0, 0, {2, 2, 2}};
+    ASSERT_EQ(matrix_allocate(cube), 0);
+    EXPECT_FALSE(matrix_view(lib, cube, 1, 1, view));
+    EXPECT_TRUE(matrix_view(lib, a, 0, 0, view));
+    EXPECT_EQ(matrix_get(a, 512, 0), 0.0);  // an error is set
+    EXPECT_FALSE(matrix_view(lib, a, 0, 0, view));
+  });
+}
+
 TEST(Matrix, FloatElementsAreStoredInSinglePrecision) {
   Session s;
   s.run([&] {

@@ -7,8 +7,9 @@
 namespace movilex {
 
 // count = degree + 1; reads elements 1 to count only. The value is always a
-// number: a result beyond the largest double is held at it, and the
-// overflow is left recorded (see overflow_recorded) for the caller to report.
-double evaluate_polynomial(double x, int16_t count, const double* coefficients);
+// number: a result beyond the largest double is held at it, and `overflow`
+// is set for the caller to report (it is never cleared here, so that a table
+// of values can report once).
+double evaluate_polynomial(double x, int16_t count, const double* coefficients, bool& overflow);
 
 }  // namespace movilex

@@ -30,14 +30,16 @@ TEST(EvaluatePolynomial, SumsTheTermsFromTheConstantUp) {
   for (const Case& c : cases) {
     std::vector<double> coefficients{nan};  // element 0 is never read either
     coefficients.insert(coefficients.end(), c.coefficients.begin(), c.coefficients.end());
-    EXPECT_DOUBLE_EQ(evaluate_polynomial(c.x, c.count, coefficients.data()), c.expected)
+    bool overflow = false;
+    EXPECT_DOUBLE_EQ(evaluate_polynomial(c.x, c.count, coefficients.data(), overflow), c.expected)
         << "count " << c.count << " at " << c.x;
+    EXPECT_FALSE(overflow);
   }
 }
 
 // Terms too large for a double are held at the largest one, so the value
-// stays a number, and the overflow is left recorded for the caller.
-TEST(EvaluatePolynomial, OverflowGivesTheLargestDoubleAndIsRecorded) {
+// stays a number, and the overflow is noted for the caller.
+TEST(EvaluatePolynomial, OverflowGivesTheLargestDoubleAndIsNoted) {
   struct Case {
     std::vector<double> coefficients;
     double x, expected;
@@ -50,17 +52,21 @@ TEST(EvaluatePolynomial, OverflowGivesTheLargestDoubleAndIsRecorded) {
       {{0.0, 1.0, -1.0}, 1e200, -DBL_MAX, true},  // 1E200 is lost beside it
       {{0.0, 0.0, 1.0, -1.0}, 1e200, 0.0, true},  // cancelled, not NaN
       {{2.0, 1e-300}, 1e200, 2.0, false},         // a large power, a small product
+      {{0.0, 1.0}, INFINITY, DBL_MAX, false},     // an infinite X overflows nothing
   };
   for (const Case& c : cases) {
     std::vector<double> coefficients{0.0};
     coefficients.insert(coefficients.end(), c.coefficients.begin(), c.coefficients.end());
-    clear_overflow();
-    EXPECT_EQ(evaluate_polynomial(c.x, int16_t(c.coefficients.size()), coefficients.data()),
-              c.expected)
-        << c.coefficients.size() << " coefficients at " << c.x;
-    EXPECT_EQ(overflow_recorded(), c.overflow) << c.coefficients.size() << " at " << c.x;
+    // Set already, the flag stays set: a table reports once for all its values.
+    for (const bool noted_before : {false, true}) {
+      bool overflow = noted_before;
+      EXPECT_EQ(
+          evaluate_polynomial(c.x, int16_t(c.coefficients.size()), coefficients.data(), overflow),
+          c.expected)
+          << c.coefficients.size() << " coefficients at " << c.x;
+      EXPECT_EQ(overflow, c.overflow || noted_before) << c.coefficients.size() << " at " << c.x;
+    }
   }
-  clear_overflow();
 }
 
 }  // namespace

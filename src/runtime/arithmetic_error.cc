@@ -1,6 +1,5 @@
 #include "runtime/arithmetic_error.h"
 
-#include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -66,14 +65,6 @@ int16_t to_int16(double value) {
     return std::signbit(value) ? INT16_MIN : INT16_MAX;
   }
   return static_cast<int16_t>(whole);
-}
-
-void clear_overflow() {
-  std::feclearexcept(FE_OVERFLOW);
-}
-
-bool overflow_recorded() {
-  return std::fetestexcept(FE_OVERFLOW) != 0;
 }
 
 double held_to_range(double value) {

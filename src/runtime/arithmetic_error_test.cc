@@ -110,26 +110,50 @@ TEST(ArithmeticError, UnknownNumberIsShownBareAndGoesOn) {
   EXPECT_FALSE(s.terminated_with());
 }
 
-// The record of overflow: set by a finite result too large, not by arithmetic
-// on an infinity, and cleared only when asked.
-TEST(ArithmeticError, OverflowIsRecordedUntilCleared) {
-  volatile double large = 1e308, infinite = INF, product = 0.0;
-  clear_overflow();
-  product = large * 0.5;
-  EXPECT_FALSE(overflow_recorded());
-  product = infinite * 2.0;
-  EXPECT_FALSE(overflow_recorded());
-  product = std::pow(large, 2.0);
-  EXPECT_TRUE(overflow_recorded());
-  product = large * 0.5;
-  EXPECT_TRUE(overflow_recorded());  // until cleared
-  clear_overflow();
-  EXPECT_FALSE(overflow_recorded());
-  product = -large * 10.0;
-  EXPECT_TRUE(overflow_recorded());
-  EXPECT_EQ(product, -INF);
-  clear_overflow();
+// Overflow of the arithmetic: noted for a finite result too large, not for
+// arithmetic on an infinity or a number that is not one, nor for a division
+// by zero; the value is the operation's own.
+TEST(ArithmeticError, OverflowIsNotedFromFiniteOperandsOnly) {
+  struct Case {
+    const char* what;
+    double (*operation)(double, double, bool&);
+    double a, b, expected;
+    bool overflow;
+  };
+  const Case cases[] = {
+      {"1e308 * 10", watched_product, 1e308, 10.0, INF, true},
+      {"-1e308 * 10", watched_product, -1e308, 10.0, -INF, true},
+      {"2^1000 * 2", watched_product, 0x1p1000, 2.0, 0x1p1001, false},
+      {"infinity * 2", watched_product, INF, 2.0, INF, false},
+      {"DBL_MAX + DBL_MAX", watched_sum, DBL_MAX, DBL_MAX, INF, true},
+      {"DBL_MAX + -DBL_MAX", watched_sum, DBL_MAX, -DBL_MAX, 0.0, false},
+      {"infinity + 1", watched_sum, INF, 1.0, INF, false},
+      {"-DBL_MAX - DBL_MAX", watched_difference, -DBL_MAX, DBL_MAX, -INF, true},
+      {"1e308 / 1e-10", watched_quotient, 1e308, 1e-10, INF, true},
+      {"1 / 0", watched_quotient, 1.0, 0.0, INF, false},
+      {"1e200 ^ 2", watched_power, 1e200, 2.0, INF, true},
+      {"-1e200 ^ 3", watched_power, -1e200, 3.0, -INF, true},
+      {"2^300 ^ 3", watched_power, 0x1p300, 3.0, 0x1p900, false},
+      {"0 ^ -1", watched_power, 0.0, -1.0, INF, false},
+      {"infinity ^ 2", watched_power, INF, 2.0, INF, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Once noted, an overflow stays noted through later operations.
+    for (const bool noted_before : {false, true}) {
+      bool overflow = noted_before;
+      EXPECT_EQ(c.operation(c.a, c.b, overflow), c.expected);
+      EXPECT_EQ(overflow, c.overflow || noted_before);
+    }
+  }
+  bool overflow = false;
+  EXPECT_TRUE(std::isnan(watched_product(NAN_VALUE, 1e308, overflow)));
+  EXPECT_TRUE(std::isnan(watched_sum(INF, -INF, overflow)));
+  EXPECT_FALSE(overflow);
+}
 
+// Results held to the range of a double.
+TEST(ArithmeticError, HeldToRange) {
   EXPECT_EQ(held_to_range(INF), DBL_MAX);
   EXPECT_EQ(held_to_range(-INF), -DBL_MAX);
   EXPECT_EQ(held_to_range(-1.5), -1.5);

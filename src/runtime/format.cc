@@ -23,12 +23,27 @@ constexpr int MAX_PRECISION = 1024;
 // below 10^12 still prints in fixed form, by "%.2lf" as 1000000000000.00.
 constexpr double FIXED_FORM_LIMIT = 1e12;
 
+// What a conversion letter prints. A new letter, or a new form of real
+// numbers, is a new member here, and the compiler then points at every
+// switch below that must say what to do with it.
+enum class ConversionKind {
+  WHOLE,      // d, i
+  CHARACTER,  // c
+  TEXT,       // s
+  REAL,       // f, e: in one of the number forms
+};
+enum class NumberForm {
+  FIXED,     // f
+  EXPONENT,  // e
+};
+
 struct Conversion {
   bool plus = false;
   bool left = false;
   int width = 0;
   int precision = -1;  // none given
-  char letter = 0;
+  ConversionKind kind = ConversionKind::WHOLE;
+  NumberForm form = NumberForm::FIXED;  // for REAL
 };
 
 // Both forms are built from the exact decimal expansion of the binary value
@@ -54,14 +69,18 @@ std::string fixed_digits(double magnitude, int precision) {
   return decimal_fixed_form(magnitude, precision);
 }
 
-// The unsigned digits of a real number in the form of `letter`; infinities
-// and NaNs, which the program never means to print, come out as words.
-std::string real_digits(double value, char letter, int precision) {
+// The unsigned digits of a real number in `form`; infinities and NaNs,
+// which the program never means to print, come out as words.
+std::string real_digits(double value, NumberForm form, int precision) {
   if (std::isnan(value)) return "NAN";
   double magnitude = std::fabs(value);
   if (std::isinf(magnitude)) return "INF";
   if (precision < 0) precision = DEFAULT_PRECISION;
-  return letter == 'e' ? exponent_digits(magnitude, precision) : fixed_digits(magnitude, precision);
+  switch (form) {
+    case NumberForm::FIXED: return fixed_digits(magnitude, precision);
+    case NumberForm::EXPONENT: return exponent_digits(magnitude, precision);
+  }
+  return "";  // not reached: every form has its case above
 }
 
 // The minus sign belongs to negative values only. A NaN carries none, and
@@ -76,9 +95,9 @@ std::string real_sign(double value, bool plus) {
 
 // Appended rather than added: GCC 12 warns falsely on operator+ of two
 // temporary strings in optimised builds.
-std::string signed_real(double value, bool plus, char letter, int precision) {
+std::string signed_real(double value, bool plus, NumberForm form, int precision) {
   std::string text = real_sign(value, plus);
-  text += real_digits(value, letter, precision);
+  text += real_digits(value, form, precision);
   return text;
 }
 
@@ -114,7 +133,7 @@ std::string format_integer(const FormatArg& arg, const Conversion& c) {
 
 std::string format_real(const FormatArg& arg, const Conversion& c) {
   double v = arg.real();
-  return justify(signed_real(v, c.plus, c.letter, c.precision), c);
+  return justify(signed_real(v, c.plus, c.form, c.precision), c);
 }
 
 std::string format_text(const FormatArg& arg, const Conversion& c) {
@@ -160,13 +179,19 @@ bool read_conversion(std::string_view format, size_t& i, Conversion& c) {
   if (i >= format.size()) return false;
   switch (format[i]) {
     case 'd':
-    case 'i': c.letter = 'd'; break;
+    case 'i': c.kind = ConversionKind::WHOLE; break;
     case 'f':
-    case 'F': c.letter = 'f'; break;
+    case 'F':
+      c.kind = ConversionKind::REAL;
+      c.form = NumberForm::FIXED;
+      break;
     case 'e':
-    case 'E': c.letter = 'e'; break;
-    case 's': c.letter = 's'; break;
-    case 'c': c.letter = 'c'; break;
+    case 'E':
+      c.kind = ConversionKind::REAL;
+      c.form = NumberForm::EXPONENT;
+      break;
+    case 's': c.kind = ConversionKind::TEXT; break;
+    case 'c': c.kind = ConversionKind::CHARACTER; break;
     default: return false;
   }
   ++i;
@@ -205,14 +230,14 @@ std::string format_args(std::string_view format, std::initializer_list<FormatArg
     std::string_view as_written = format.substr(percent, end - percent);
     if (!known || next == args.end()) {
       out.append(as_written);
-    } else if (const FormatArg& arg = *next++; (c.letter == 's') == is_number(arg)) {
+    } else if (const FormatArg& arg = *next++; (c.kind == ConversionKind::TEXT) == is_number(arg)) {
       out.append(as_written);
     } else {
-      switch (c.letter) {
-        case 'd': out += format_integer(arg, c); break;
-        case 'c': out += format_character(arg, c); break;
-        case 's': out += format_text(arg, c); break;
-        default: out += format_real(arg, c); break;
+      switch (c.kind) {
+        case ConversionKind::WHOLE: out += format_integer(arg, c); break;
+        case ConversionKind::CHARACTER: out += format_character(arg, c); break;
+        case ConversionKind::TEXT: out += format_text(arg, c); break;
+        case ConversionKind::REAL: out += format_real(arg, c); break;
       }
     }
     i = end;
@@ -226,12 +251,12 @@ void print_text(std::string_view text) {
 
 std::string format_fixed(double value, int precision) {
   if (precision > MAX_PRECISION) precision = MAX_PRECISION;
-  return signed_real(value, false, 'f', precision);
+  return signed_real(value, false, NumberForm::FIXED, precision);
 }
 
 std::string format_exponent(double value, int precision) {
   if (precision > MAX_PRECISION) precision = MAX_PRECISION;
-  return signed_real(value, false, 'e', precision);
+  return signed_real(value, false, NumberForm::EXPONENT, precision);
 }
 
 }  // namespace movilex

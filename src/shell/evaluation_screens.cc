@@ -58,10 +58,7 @@ void print_table_row(int16_t i, double x, double y) {
 // arithmetic passed the largest double. The table reports that once, below
 // its last row, so that no row is pushed out of its columns.
 double tabulated_value(const Workspace& w, double x, bool& overflowed) {
-  clear_overflow();
-  const double value = evaluate_polynomial(x, w.coefficient_count, w.coefficients.data());
-  if (overflow_recorded()) overflowed = true;
-  return value;
+  return evaluate_polynomial(x, w.coefficient_count, w.coefficients.data(), overflowed);
 }
 
 }  // namespace
@@ -100,8 +97,11 @@ void enter_user_polynomial(Workspace& w) {
   PointArray& a1 = w.array1;
   int16_t i = 0;
   w.x_current = w.x_first;
+  // The prompts' limits keep every value of this table within a double.
+  bool overflowed = false;
   while (w.x_current <= w.x_last && i < ARRAY_CAPACITY) {
-    a1.y[size_t(i)] = evaluate_polynomial(w.x_current, w.coefficient_count, w.coefficients.data());
+    a1.y[size_t(i)] =
+        evaluate_polynomial(w.x_current, w.coefficient_count, w.coefficients.data(), overflowed);
     a1.x[size_t(i)] = w.x_current;
     print_table_row(i, a1.x[size_t(i)], a1.y[size_t(i)]);
     w.x_current = w.x_current + w.x_step;

@@ -47,9 +47,10 @@ void set_line_fit(Workspace& w) {
   w.coefficients[1] = 1.0;
   w.coefficients[2] = 2.0;
   w.array2.count = w.array1.count;
+  bool overflow = false;
   for (size_t i = 0; i < size_t(w.array1.count); ++i) {
     w.array2.x[i] = w.array1.x[i];
-    w.array2.y[i] = evaluate_polynomial(w.array1.x[i], 2, w.coefficients.data());
+    w.array2.y[i] = evaluate_polynomial(w.array1.x[i], 2, w.coefficients.data(), overflow);
     w.residuals[i] = w.array1.y[i] - w.array2.y[i];
   }
 }

@@ -237,15 +237,16 @@ class MainLoop {
     array2().count = n1;
     // The fitted values and residuals are one step: an overflow in them is
     // reported once, below the fit's report, and leaves the largest double.
-    clear_overflow();
+    bool overflow = false;
     for (int16_t i = 0; i < n1; ++i) {
       const double x = array1().x[i];
-      array2().y[i] =
-          evaluate_polynomial(x, workspace_.coefficient_count, workspace_.coefficients.data());
+      array2().y[i] = evaluate_polynomial(x, workspace_.coefficient_count,
+                                          workspace_.coefficients.data(), overflow);
       array2().x[i] = x;
-      workspace_.residuals[i] = held_to_range(array1().y[i] - array2().y[i]);
+      workspace_.residuals[i] =
+          held_to_range(watched_difference(array1().y[i], array2().y[i], overflow));
     }
-    if (overflow_recorded()) arithmetic_error(ERRNO_OVERFLOW);
+    if (overflow) arithmetic_error(ERRNO_OVERFLOW);
     return State::EVALUATION;
   }
 
