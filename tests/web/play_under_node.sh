@@ -8,8 +8,8 @@
 #
 # Exit status 77 (skipped) with one line when emscripten is not installed.
 set -euo pipefail
-native=$1
-web=$2
+native=$(realpath "$1")
+web=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 if ! command -v emcc >/dev/null; then
