@@ -93,6 +93,17 @@ if (chromium) {
     const atMenu = await idle();
     row('idle at Menu #1: the page\'s thread', stats(atMenu.busy), '%', 'budget 2% of a core');
     row('idle at Menu #1: all of Chromium', stats(atMenu.tree), '%', '');
+    // A prompt, where the cursor blinks: the screen is drawn at each change.
+    for (const code of ['F1', 'F1']) {
+      for (const type of ['rawKeyDown', 'keyUp']) {
+        await page.send('Input.dispatchKeyEvent', {type, key: code, code, windowsVirtualKeyCode: 112});
+      }
+    }
+    await page.until('MovilexPage.waitingForKeys()');
+    const atPrompt = await idle();
+    row('idle at a prompt, the cursor blinking: the page\'s thread', stats(atPrompt.busy), '%',
+        'budget 2% of a core');
+    row('idle at a prompt: all of Chromium', stats(atPrompt.tree), '%', '');
     await page.navigate('about:blank');
     const blank = await idle();
     row('an empty page: all of Chromium', stats(blank.tree), '%', '');

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -13,7 +14,9 @@
 
 // The page's side, in web_library.js.
 extern "C" {
-void movilex_present(const uint8_t* rgba, int width, int height);
+// Rows `first` to `first + count - 1` of a picture `width` by `height`
+// changed; `rgba` holds those rows.
+void movilex_present(const uint8_t* rgba, int width, int height, int first, int count);
 // Suspends until a key event is queued, or for `milliseconds` (-1: no limit).
 void movilex_wait_event(int milliseconds);
 void movilex_sleep(int milliseconds);
@@ -111,10 +114,34 @@ void WebHost::present(Machine& m) {
       phase.cursor_on == shown_phase_.cursor_on) {
     return;
   }
+  // The screen in each blink phase is drawn once, so that a blink costs only
+  // the rows it changes.
+  if (v.generation != shown_generation_) {
+    for (auto& p : phases_) p.reset();
+  }
   shown_generation_ = v.generation;
   shown_phase_ = phase;
-  const Picture picture = render_screen(v, phase);
-  movilex_present(picture.rgba.data(), picture.width, picture.height);
+  std::optional<Picture>& cached =
+      phases_[(phase.characters_on ? 2 : 0) + (phase.cursor_on ? 1 : 0)];
+  if (!cached) cached = render_screen(v, phase);
+  const Picture& picture = *cached;
+  // Only the rows that changed go to the canvas: a blinking cursor is a
+  // few rows of one cell.
+  const size_t row_bytes = size_t(picture.width) * 4;
+  int first = 0, last = picture.height - 1;
+  if (shown_.width == picture.width && shown_.height == picture.height) {
+    auto same = [&](int y) {
+      return std::memcmp(&picture.rgba[size_t(y) * row_bytes], &shown_.rgba[size_t(y) * row_bytes],
+                         row_bytes) == 0;
+    };
+    while (first <= last && same(first)) ++first;
+    while (last >= first && same(last)) --last;
+  }
+  if (first <= last) {
+    movilex_present(&picture.rgba[size_t(first) * row_bytes], picture.width, picture.height, first,
+                    last - first + 1);
+  }
+  shown_ = picture;  // a copy: the phases are drawn anew when the screen changes
 }
 
 void WebHost::take_picture(Machine& m) {

@@ -20,6 +20,7 @@
 #include "frontends/session/typed_queue.h"
 #include "platform/clock.h"
 #include "platform/host.h"
+#include "render/picture.h"
 
 namespace movilex {
 
@@ -59,6 +60,8 @@ class WebHost : public Host {
   // What the canvas shows, so that an unchanged screen is not drawn again.
   uint64_t shown_generation_ = UINT64_MAX;
   BlinkPhase shown_phase_;
+  std::optional<Picture> phases_[4];  // by characters on, cursor on
+  Picture shown_;
   bool finished_ = false;
 };
 

@@ -1,8 +1,9 @@
 // What the browser front-end (web_host.cc) calls in the page. The page's own
 // code is MovilexPage, in web_page.js.
 mergeInto(LibraryManager.library, {
-  movilex_present: function (rgba, width, height) {
-    MovilexPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+  movilex_present: function (rgba, width, height, first, count) {
+    MovilexPage.present(HEAPU8.subarray(rgba, rgba + width * count * 4), width, height, first,
+                        count);
   },
 
   movilex_wait_event: function (milliseconds) {

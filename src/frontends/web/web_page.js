@@ -18,7 +18,8 @@ var MovilexPage = (function () {
 
   var canvas = null, context = null, image = null;
 
-  page.present = function (rgba, width, height) {
+  // Rows `first` on of the picture, `count` of them, in `rgba`.
+  page.present = function (rgba, width, height, first, count) {
     if (!context) {
       canvas = element('screen');
       context = canvas.getContext('2d', {alpha: false});
@@ -29,8 +30,8 @@ var MovilexPage = (function () {
       image = context.createImageData(width, height);
       fit();
     }
-    image.data.set(rgba);
-    context.putImageData(image, 0, 0);
+    image.data.set(rgba, first * width * 4);
+    context.putImageData(image, 0, 0, 0, first, width, count);
     if (page.firstScreenMs < 0) page.firstScreenMs = performance.now();
   };
 
@@ -58,7 +59,7 @@ var MovilexPage = (function () {
 
   // ---- the keys
 
-  var wake = null, wakeTimer = null;
+  var wake = null, wakeTimer = null, keysSinceWait = true;
 
   function wakeProgram() {
     if (!wake) return;
@@ -71,7 +72,10 @@ var MovilexPage = (function () {
   // The program waits: it is woken by the next key, or after `milliseconds`
   // (when the screen's blink changes; -1 for never).
   page.waitForEvent = function (milliseconds, wakeUp) {
-    showFiles();
+    // The program may have written files since it last took a key; a wait
+    // that only the blink ended has changed none.
+    if (keysSinceWait) showFiles();
+    keysSinceWait = false;
     if (page.events.length) {
       wakeUp();
       return;
@@ -89,6 +93,7 @@ var MovilexPage = (function () {
   function queue(code, character, flags) {
     if (page.ended) return;
     page.events.push({code: code, character: character, flags: flags});
+    keysSinceWait = true;
     if (audio && audio.state === 'suspended') audio.resume();
     wakeProgram();
   }
