@@ -4,7 +4,10 @@
 // each `shot`. Between scripts the page is reloaded; the file that
 // data-entry saved is read back after the reload, the overflow case's data
 // file is put in through the page's file control, and a save that the
-// browser's storage refuses shows the program's own failure screen.
+// browser's storage refuses shows the program's own failure screen. F12
+// downloads the native shot's PNG; and where the browser has no storage the
+// program starts all the same, saying that files are kept for this visit
+// only.
 //
 //   node page_test.mjs NATIVE_PROGRAM WEB_BUILD_FOLDER
 //
@@ -89,6 +92,10 @@ try {
   await page.until(ready);
   if (!(await page.evaluate('MovilexPage.kept'))) failures.push('the drive is not kept in the browser');
 
+  const downloads = path.join(work, 'downloads');
+  fs.mkdirSync(downloads);
+  await browser.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+
   let shots = 0;
   for (const script of SCRIPTS) {
     if (script === 'overflow') {
@@ -120,6 +127,21 @@ try {
         await new Promise((r) => setTimeout(r, 25));
       }
       ++shots;
+      if (step.shot === 'menu') {
+        // F12: the same PNG as the shot, downloaded.
+        await press(page, {key: 'F12', code: 'F12', modifiers: 0, windowsVirtualKeyCode: 123});
+        await page.until('MovilexPage.waitingForKeys()');
+        const end = Date.now() + 5000;
+        let got = [];
+        while (Date.now() < end && !(got = fs.readdirSync(downloads).filter((f) => /^movilex-\d{8}-\d{6}\.png$/.test(f))).length)
+          await new Promise((r) => setTimeout(r, 20));
+        if (got.length !== 1) {
+          failures.push(`F12: downloads ${JSON.stringify(fs.readdirSync(downloads))}`);
+        } else if (!fs.readFileSync(path.join(downloads, got[0])).equals(
+            fs.readFileSync(path.join(work, 'shots', 'menu.png')))) {
+          failures.push('F12: the picture downloaded is not the shot of Menu #1');
+        }
+      }
       if (differ !== 0) {
         failures.push(`${script}: shot ${step.shot}: ` +
             (differ < 0 ? 'the canvas has another size' : `${differ} pixels differ`));
@@ -134,6 +156,19 @@ try {
     await page.reload();
     await page.until(ready);
   }
+  // No storage at all: Menu #1 as ever, and the line that says so.
+  await page.send('Page.addScriptToEvaluateOnNewDocument',
+      {source: 'Object.defineProperty(window, "indexedDB", {value: undefined})'});
+  await page.reload();
+  await page.until(ready);
+  const kept = await page.evaluate('MovilexPage.kept');
+  const line = await page.evaluate('document.getElementById("kept").textContent');
+  if (kept || !/only for this visit/.test(line)) failures.push(`without storage the page says "${line}"`);
+  const menu = fs.readFileSync(path.join(work, 'shots', 'menu.png')).toString('base64');
+  let differ = 0;
+  for (let look = 0; look < 40 && (differ = await page.evaluate(`${COMPARE}(${JSON.stringify(menu)})`)); ++look)
+    await new Promise((r) => setTimeout(r, 25));
+  if (differ) failures.push(`without storage Menu #1 differs in ${differ} pixels`);
   console.log(`${SCRIPTS.length} scripts typed, ${shots} shots compared with the native ones`);
 } finally {
   await browser.close();
