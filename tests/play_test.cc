@@ -171,8 +171,22 @@ TEST_F(PlayRun, HelpAndVersion) {
 // A run that cannot write what it was asked for ends with status 1 and
 // names the file; a shot that failed leaves none of its five files.
 TEST_F(PlayRun, ATraceOrShotThatCannotBeWrittenFailsTheRun) {
-  EXPECT_EQ(play("F10", "--trace /dev/full"), 1);
-  EXPECT_NE(read("stderr.txt").find("cannot write the trace file /dev/full: No space left"),
+  // A device is no place for a trace; a pipe whose reader is gone is.
+  EXPECT_EQ(play("F10", "--trace /dev/full"), 2);
+  EXPECT_NE(read("stderr.txt")
+                .find("cannot write the trace file /dev/full: not a file, a pipe or the standard "
+                      "output"),
+            std::string::npos)
+      << read("stderr.txt");
+  write("script.txt", "F10");
+  // The reader has gone before the run starts.
+  const std::string broken = "cd " + dir_.string() +
+                             " && (sleep 0.2; " MOVILEX_BINARY
+                             " --play script.txt --trace /dev/stdout 2>stderr.txt; echo $? "
+                             ">status.txt) | true";
+  ASSERT_EQ(movilex::testing::run_command(broken), 0);
+  EXPECT_EQ(read("status.txt"), "1\n");
+  EXPECT_NE(read("stderr.txt").find("cannot write the trace file /dev/stdout: Broken pipe"),
             std::string::npos)
       << read("stderr.txt");
 

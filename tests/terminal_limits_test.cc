@@ -4,110 +4,46 @@
 // program draws.
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "support/binary_run.h"
+#include "support/pty_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// The program on a terminal of 80x25 cells of `cell_width` x `cell_height`
+// pixels, in `folder`, that answers the graphics probe as a sixel terminal
+// whose largest image is `limit_width` x `limit_height`.
 class FakeTerminal {
  public:
-  // Starts the program on a terminal of 80x25 cells of `cell_width` x
-  // `cell_height` pixels, in `folder`; it answers the graphics probe with
-  // the largest image `limit_width` x `limit_height`.
   FakeTerminal(const fs::path& folder, int cell_width, int cell_height, int limit_width,
                int limit_height)
-      : limit_reply_("\x1b[?2;0;" + std::to_string(limit_width) + ";" +
-                     std::to_string(limit_height) + "S") {
-    winsize size{25, 80, uint16_t(80 * cell_width), uint16_t(25 * cell_height)};
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      if (chdir(folder.c_str()) != 0) _exit(126);
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LANG", "C.UTF-8", 1);
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      unsetenv("TMUX");
-      unsetenv("MOVILEX_GRAPHICS");
-      execl(MOVILEX_BINARY, MOVILEX_BINARY, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~FakeTerminal() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
+      : run_({MOVILEX_BINARY}, {"TERM=xterm-256color", "LANG=C.UTF-8", "SDL_AUDIODRIVER=dummy"},
+             folder.string(), 25, 80, cell_width, cell_height) {
+    // Sixel graphics, the sixel cursor mode known and reset, the limit.
+    run_.answer("\x1b[c", "\x1b[?8452;2$y\x1b[?2;0;" + std::to_string(limit_width) + ";" +
+                              std::to_string(limit_height) + "S\x1b[?62;4;22c");
   }
 
-  bool started() const { return pid_ > 0; }
-
-  // Reads what the program writes until `marker` has come (after what was
-  // read before), answering the probe on the way.
-  bool wait_for(const std::string& marker, int seconds = 20) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (output_.find(marker, mark_) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buffer[65536];
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) return false;
-      output_.append(buffer, std::size_t(n));
-      if (!answered_ && output_.find("\x1b[c") != std::string::npos) {
-        // Sixel graphics, the sixel cursor mode known and reset, the limit.
-        type("\x1b[?8452;2$y" + limit_reply_ + "\x1b[?62;4;22c");
-        answered_ = true;
-      }
-    }
-    return true;
-  }
-  // What came since the last mark; the next wait looks only after it.
+  // Reads what the program writes until `marker` has come, after what was
+  // taken before.
+  bool wait_for(const std::string& marker) { return run_.wait_for(marker, 20, mark_); }
+  // What came since the last take; the next wait looks only after it.
   std::string take() {
-    std::string s = output_.substr(mark_);
-    mark_ = output_.size();
+    std::string s = run_.output().substr(mark_);
+    mark_ = run_.output().size();
     return s;
   }
-  void type(const std::string& bytes) {
-    [[maybe_unused]] const ssize_t n = write(master_, bytes.data(), bytes.size());
-  }
-  // The program's exit status once it ends within a few seconds, or -1.
-  int status() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end) {
-      char buffer[4096];
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 50) > 0 && read(master_, buffer, sizeof buffer) <= 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // gone: no more to read
-      }
-      int raw = 0;
-      if (waitpid(pid_, &raw, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-      }
-    }
-    return -1;
-  }
+  void type(const std::string& bytes) { run_.type(bytes); }
+  int status() { return run_.wait_exit(10); }
 
  private:
-  std::string limit_reply_;
-  int master_ = -1;
-  pid_t pid_ = -1;
-  std::string output_;
+  movilex::testing::PtyRun run_;
   std::size_t mark_ = 0;
-  bool answered_ = false;
 };
 
 class TerminalLimits : public movilex::testing::BinaryRun {
@@ -122,7 +58,6 @@ class TerminalLimits : public movilex::testing::BinaryRun {
 
   // Reads the data file and starts its plot in mode 6.
   void plot(FakeTerminal& t) {
-    EXPECT_TRUE(t.started());
     EXPECT_TRUE(t.wait_for("pleasure"));
     t.take();
     t.type("\x1bOQ");  // F2

@@ -260,9 +260,10 @@ std::string usage_text() {
       "Exit status: 0 after F10 at the first menu, or when a script is used up;\n"
       "1 when the terminal or the window cannot be used, or a play run cannot write\n"
       "its shots or trace, or a session its recording (the message names the file);\n"
-      "2 for a bad command line, script or record file, and when the program stops\n"
-      "on an arithmetic error (errno=30, errno=32) or for want of memory; 130 after\n"
-      "Ctrl+C or when the window is closed; 128 + N after another signal N.\n";
+      "2 for a bad command line, script, record file or trace target, and when the\n"
+      "program stops on an arithmetic error (errno=30, errno=32) or for want of\n"
+      "memory; 130 after Ctrl+C or when the window is closed; 128 + N after another\n"
+      "signal N.\n";
   return text;
 }
 

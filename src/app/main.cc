@@ -1,6 +1,7 @@
 // movilex: builds the machine and one front-end, runs the program and gives
 // back its exit status.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <new>
 
 #include "app/command_line.h"
 #include "app/play_run.h"
@@ -49,9 +51,10 @@ int run_session(const CommandLine& cl, Host& host, const std::function<void()>& 
   Machine m(host, clock);
   map_devices(m, cl);
   MachineScope scope(m);
+  ToldAtExit told(m);
   int status = start_program(program_main);
   host.finish(m, status);
-  report_print_problems(m);
+  report_file_problems(m);
   // A session whose recording is missing keys has not done all it was asked.
   if (!recorder.failure().empty() && status == 0) status = 1;
   return status;
@@ -97,9 +100,7 @@ bool has_display() {
   return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   CommandLine cl = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   if (sound_switched_off(std::getenv("MOVILEX_SOUND"))) cl.mute = true;
   if (!cl.error.empty()) {
@@ -120,4 +121,19 @@ int main(int argc, char** argv) {
     case FrontEnd::TERMINAL: break;
   }
   return run_terminal(cl);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A file-size limit makes a write fail with EFBIG, which is undone as a
+  // full disk is, instead of ending the run; a reader gone from a pipe makes
+  // the write fail with EPIPE, which is reported.
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "movilex: not enough memory\n";
+    return 2;
+  }
 }

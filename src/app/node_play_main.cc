@@ -3,6 +3,7 @@
 // the native program's shots and traces.
 
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,10 @@ int main(int argc, char** argv) {
     std::cerr << "movilex: this build runs key scripts only: --play SCRIPT\n";
     return 2;
   }
-  return run_play(cl);
+  try {
+    return run_play(cl);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "movilex: not enough memory\n";
+    return 2;
+  }
 }

@@ -1,5 +1,7 @@
 #include "app/play_run.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -25,10 +27,43 @@ void map_devices(Machine& m, const CommandLine& cl) {
   }
 }
 
-void report_print_problems(Machine& m) {
-  reap_print_jobs(m.files.printers, false);
+namespace {
+
+// Print commands still running at the end are waited for this long.
+constexpr std::chrono::milliseconds PRINT_PATIENCE{3000};
+
+}  // namespace
+
+void report_file_problems(Machine& m) {
+  finish_print_jobs(m.files.printers, PRINT_PATIENCE);
   for (const std::string& problem : m.files.printers.problems)
     std::cerr << "movilex: " << escaped_text(problem, 4096) << "\n";
+  for (const std::string& warning : m.files.warnings)
+    std::cerr << "movilex: " << escaped_text(warning, 4096) << "\n";
+  m.files.printers.problems.clear();
+  m.files.warnings.clear();
+}
+
+namespace {
+
+// The machine whose problems are still to be told should the program end
+// through exit (Ctrl+C, an arithmetic error), which leaves it in place.
+Machine* untold = nullptr;
+
+void report_at_exit() {
+  if (untold != nullptr) report_file_problems(*untold);
+}
+
+}  // namespace
+
+ToldAtExit::ToldAtExit(Machine& m) {
+  static const bool registered = std::atexit(report_at_exit) == 0;
+  (void)registered;
+  untold = &m;
+}
+
+ToldAtExit::~ToldAtExit() {
+  untold = nullptr;
 }
 
 int run_play(const CommandLine& cl) {
@@ -61,6 +96,7 @@ int run_play(const CommandLine& cl) {
   Machine m(host, clock);
   map_devices(m, cl);
   MachineScope scope(m);
+  ToldAtExit told(m);
   int status = 0;
   try {
     status = start_program(program_main);
@@ -73,7 +109,7 @@ int run_play(const CommandLine& cl) {
   }
   host.close_trace();
   for (const std::string& problem : host.problems()) std::cerr << "movilex: " << problem << "\n";
-  report_print_problems(m);
+  report_file_problems(m);
   // A run whose shots or trace are missing has not done its work.
   if (host.output_failed() && status == 0) status = 1;
   return status;

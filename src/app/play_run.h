@@ -1,6 +1,6 @@
 #pragma once
 // A run of the program from a key script (--play), and what every run
-// shares: the devices as the options map them, and the print jobs' problems
+// shares: the devices as the options map them, and the file problems
 // reported at the end. The native program and the play build for node both
 // start here.
 
@@ -12,9 +12,20 @@ namespace movilex {
 // Drives and printers as the options say; the rest keep their defaults.
 void map_devices(Machine& m, const CommandLine& cl);
 
-// What went wrong after the program had gone on: print jobs that failed,
-// on standard error.
-void report_print_problems(Machine& m);
+// What went wrong after the program had gone on, on standard error: print
+// jobs that failed or still run, and saves that the disk did not confirm or
+// that could not be put back.
+void report_file_problems(Machine& m);
+
+// For the length of a run, its machine's file problems are told also when
+// the run ends through exit; a run that returns tells them itself.
+class ToldAtExit {
+ public:
+  explicit ToldAtExit(Machine& m);
+  ~ToldAtExit();
+  ToldAtExit(const ToldAtExit&) = delete;
+  ToldAtExit& operator=(const ToldAtExit&) = delete;
+};
 
 // Runs the script of cl.play_script and gives back the exit status.
 int run_play(const CommandLine& cl);

@@ -103,8 +103,17 @@ void write_data_file(const double* x, const double* y, int16_t count) {
   const auto length = int16_t(name.size());
 
   DosHandleResult probe = dos_open(m, name, DosAccess::READ);
+  // Only a name that nothing answers to is new: a file that may not be read,
+  // or a device of the host, still exists and is not replaced unasked.
+  const bool missing =
+      probe.error == DOS_ERROR_FILE_NOT_FOUND || probe.error == DOS_ERROR_PATH_NOT_FOUND;
+  // A name that stands for several files in different cases is none of them.
+  if (probe.error == DOS_ERROR_AMBIGUOUS_NAME) {
+    complain(name);
+    return;
+  }
   bool ok = false;
-  if (probe.error != 0) {
+  if (missing) {
     // A name this short that names nothing is no file the user can mean.
     if (length < 2) {
       complain(name);
@@ -114,7 +123,7 @@ void write_data_file(const double* x, const double* y, int16_t count) {
     print_text(name);
     ok = write_to(m, dos_create(m, name), x, y, count);
   } else {
-    dos_close(m, probe.handle);
+    if (probe.error == 0) dos_close(m, probe.handle);
     put_text_at(12, 16, "File ", 5, 0x0C);
     put_text_at(12, 21, name.c_str(), length, 0x0E);
     put_text_at(12, int16_t(22 + length), " exists, 'e' to erase or 'a' to add to it: ", 43, 0x0C);

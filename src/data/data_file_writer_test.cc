@@ -10,10 +10,12 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "data/data_file_reader.h"
 #include "shell/console.h"
+#include "support/faulty_files.h"
 #include "support/search_path.h"
 #include "support/session.h"
 #include "support/small_disk.h"
@@ -21,6 +23,8 @@
 namespace movilex {
 namespace {
 
+using testing::FaultyFiles;
+using testing::HostCall;
 using testing::Session;
 
 const double X3[] = {1.0, -3.25, 100.0};
@@ -251,8 +255,10 @@ TEST(WriteDataFile, AFailedWriteIsReportedAndLeavesTheFileAsItWas) {
   };
   for (const Case& c : cases) {
     Session s;
+    FaultyFiles disk;
+    s.machine().files.host = &disk;
     if (c.old_file) s.write_file("DATA.DAT", "old\r\n");
-    s.machine().files.faults.space_left = c.space;
+    disk.space_left = c.space;
     refuse_three(s, "DATA.DAT", c.key ? c.key : "");
     if (c.old_file) {
       EXPECT_EQ(s.read_file("DATA.DAT"), "old\r\n") << c.key << c.space;
@@ -269,12 +275,15 @@ TEST(WriteDataFile, HostDevicesAreRefused) {
   Session s;
   std::filesystem::create_symlink("/dev/full", s.folder() / "FULL.DAT");
   ASSERT_EQ(::mkfifo((s.folder() / "PIPE.DAT").c_str(), 0600), 0);
-  refuse_three(s, "FULL.DAT");
-  EXPECT_EQ(s.text_at(12, 16, 17), "Creating FULL.DAT");
-  EXPECT_TRUE(std::filesystem::is_symlink(s.folder() / "FULL.DAT"));
-  refuse_three(s, "pipe.dat");
-  EXPECT_TRUE(std::filesystem::is_fifo(s.folder() / "PIPE.DAT"));
-  refuse_three(s, "/dev/null");
+  // They exist: the question comes first, and either answer is refused.
+  for (const char* key : {"e", "a"}) {
+    refuse_three(s, "FULL.DAT", key);
+    EXPECT_EQ(s.text_at(12, 16, 23), "File FULL.DAT  exists, ");
+    EXPECT_TRUE(std::filesystem::is_symlink(s.folder() / "FULL.DAT"));
+    refuse_three(s, "pipe.dat", key);
+    EXPECT_TRUE(std::filesystem::is_fifo(s.folder() / "PIPE.DAT"));
+    refuse_three(s, "/dev/null", key);
+  }
 }
 
 TEST(WriteDataFile, DevicesOpenLikeExistingFiles) {
@@ -370,6 +379,11 @@ std::vector<WriteCase> write_cases() {
          std::filesystem::create_hard_link(folder / "DATA.DAT", folder / "OTHER.DAT");
        }},
       {"added to", "DATA.DAT", "a", "DATA.DAT", "old\r\n", old_file("DATA.DAT")},
+      {"added to with another name", "DATA.DAT", "a", "DATA.DAT", "old\r\n",
+       [](const std::filesystem::path& folder) {
+         std::ofstream(folder / "DATA.DAT", std::ios::binary) << "old\r\n";
+         std::filesystem::create_hard_link(folder / "DATA.DAT", folder / "OTHER.DAT");
+       }},
   };
 }
 
@@ -389,85 +403,240 @@ std::vector<std::string> tree(const std::filesystem::path& folder) {
   return names;
 }
 
+// How the `fault_at`-th call fails: once with an error, once interrupted
+// (which the file layer is to repeat), or from then on (a disk that stays
+// broken).
+struct Fault {
+  int error;
+  bool lasting;
+};
+
 // Writes the case's three pairs with the `fault_at`-th call of the host
-// failing with `error` (none when the write makes fewer calls). Gives back
-// whether the failure screen waited for a key, and which call failed.
+// failing (none when the write makes fewer calls). Look-ups (a name's
+// status, a link, a folder's list) are not counted: they decide whether the
+// question is asked, which the name table tests. Gives back whether the
+// failure screen waited for a key, and which call failed.
 struct FaultRun {
   bool hit = false;
   HostCall call = HostCall::OPEN;
   bool refused = false;
 };
-FaultRun write_with_fault(Session& s, const WriteCase& c, int fault_at, int error) {
+FaultRun write_with_fault(Session& s, FaultyFiles& disk, const WriteCase& c, int fault_at,
+                          Fault fault) {
   FaultRun run;
   int calls = 0;
-  s.machine().files.faults.fail = [&](HostCall call) {
-    if (calls++ != fault_at) return 0;
-    run.hit = true;
-    run.call = call;
-    return error;
+  // Nor is the open that asks whether a new name exists.
+  bool asked = *c.key != '\0';
+  disk.fail = [&](HostCall call) {
+    if (call == HostCall::STATUS || call == HostCall::READ_LINK || call == HostCall::LIST) return 0;
+    if (!asked && call == HostCall::OPEN) {
+      asked = true;
+      return 0;
+    }
+    const int n = calls++;
+    if (n == fault_at) {
+      run.hit = true;
+      run.call = call;
+    }
+    return n == fault_at || (fault.lasting && n > fault_at) ? fault.error : 0;
   };
   s.type(script_for(c.name));
   if (*c.key) s.type(c.key);
   // The failure screen waits for a key beyond the script.
   run.refused = !write_three(s, "");
   if (run.refused) {
-    EXPECT_EQ(s.text_at(16, 16, 25), "Press any key to continue");
+    EXPECT_EQ(s.text_at(16, 16, 25), "Press any key to continue")
+        << c.what << ", " << std::strerror(fault.error) << " at " << host_call_name(run.call)
+        << " #" << fault_at;
   }
-  s.machine().files.faults.fail = nullptr;
+  disk.fail = nullptr;
   return run;
 }
 
-// A fault at any step of any kind of write: the screen says the write
-// failed exactly when the file does not hold the new block, and a file that
-// failed is as it was, with no temporary file left beside it.
-TEST(WriteDataFile, AFaultAtAnyStepLeavesTheFileWholeAndIsReported) {
-  int injected = 0, refused_whole = 0, absorbed = 0, refused_after_rename = 0;
+bool is_temporary(const std::string& name) {
+  return name.rfind(".movilex-", 0) == 0 || name.find("/.movilex-") != std::string::npos;
+}
+
+// A fault at any call of any kind of write: the screen says the write failed
+// exactly when the file does not hold the new block, and a file that failed
+// is as it was, with no temporary file left beside it. Only a disk that
+// stays broken may keep a file from being put back: its old contents are
+// then in a recovery file beside it, which the warning after the session
+// names.
+TEST(WriteDataFile, AFaultAtAnyCallLeavesTheFileWholeAndIsReported) {
+  const Fault faults[] = {
+      {ENOSPC, false}, {EIO, false}, {EACCES, false}, {EINTR, false}, {EIO, true}};
   for (const WriteCase& c : write_cases()) {
     const std::string fresh = (c.old ? *c.old : "") + (std::string(c.key) == "a" ? BLOCK3 : "");
     const std::string expected_new = std::string(c.key) == "a" ? fresh : BLOCK3;
-    for (int error : {ENOSPC, EIO, EACCES}) {
+    for (const Fault& fault : faults) {
       for (int fault_at = 0;; ++fault_at) {
         Session s;
+        FaultyFiles disk;
+        s.machine().files.host = &disk;
         c.prepare(s.folder());
         const std::vector<std::string> before = tree(s.folder());
-        const FaultRun run = write_with_fault(s, c, fault_at, error);
+        const FaultRun run = write_with_fault(s, disk, c, fault_at, fault);
         const std::optional<std::string> now = contents(s.folder() / c.result_file);
-        const std::string where = std::string(c.what) + ", " + std::strerror(error) + " at " +
+        const std::string where = std::string(c.what) + ", " + std::strerror(fault.error) +
+                                  (fault.lasting ? " from " : " at ") +
                                   (run.hit ? host_call_name(run.call) : "no call") + " #" +
                                   std::to_string(fault_at);
-        std::vector<std::string> after_names = tree(s.folder());
-        if (!c.old && now)
-          after_names.erase(std::find(after_names.begin(), after_names.end(), c.name));
-        EXPECT_EQ(after_names, before) << where;
-        if (std::string(c.what) == "erased with another name") {
+        const std::vector<std::string>& warnings = s.machine().files.warnings;
+        std::vector<std::string> after = tree(s.folder());
+        if (!c.old && now) after.erase(std::find(after.begin(), after.end(), c.name));
+        // A disk that stays broken cannot remove a temporary file: the next
+        // run does.
+        if (fault.lasting) std::erase_if(after, is_temporary);
+        std::vector<std::string> recovery;
+        for (const std::string& name : after)
+          if (name.find(".movilex-old") != std::string::npos) recovery.push_back(name);
+        std::erase_if(after, [](const std::string& n) { return n.find(".movilex-old") != n.npos; });
+        EXPECT_EQ(after, before) << where;
+        if (std::string(c.what).find("another name") != std::string::npos) {
           EXPECT_EQ(contents(s.folder() / "OTHER.DAT"), now) << where;
         }
         if (!run.hit) {
           EXPECT_FALSE(run.refused) << where;
           EXPECT_EQ(now, expected_new) << where;
+          EXPECT_TRUE(warnings.empty()) << where;
           break;
         }
-        ++injected;
+        if (fault.error == EINTR) {
+          EXPECT_FALSE(run.refused) << where;
+          EXPECT_TRUE(warnings.empty()) << where;
+        }
         if (!run.refused) {
           // Nothing lost: the write found another way (in place, when no
-          // temporary file could be made).
+          // temporary file could be made), or the fault came after the new
+          // contents took their place, which the warning tells.
           EXPECT_EQ(now, expected_new) << where;
-          ++absorbed;
-        } else if (run.call == HostCall::SYNC_FOLDER && now == expected_new) {
-          // The new file is in place, but not known to be on the disk.
-          ++refused_after_rename;
-        } else {
-          EXPECT_EQ(now, c.old) << where;
-          ++refused_whole;
+        } else if (now != c.old) {
+          // Put back it could not be, only on a disk that stays broken: the
+          // warning names the file, and where it was written over, the
+          // recovery file that holds its old contents.
+          EXPECT_TRUE(fault.lasting) << where;
+          EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [&](const std::string& w) {
+            return w.find(c.result_file) != std::string::npos;
+          })) << where;
+          if (std::string(c.key) == "e") {
+            ASSERT_EQ(recovery.size(), 1u) << where;
+            EXPECT_EQ(contents(s.folder() / recovery[0]), c.old) << where;
+          }
+        }
+        // A recovery file left behind is named.
+        for (const std::string& name : recovery) {
+          EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [&](const std::string& w) {
+            return w.find(name) != std::string::npos;
+          })) << where;
         }
       }
     }
   }
-  std::printf(
-      "%d faults injected: %d refused with the file as it was, %d absorbed with the new "
-      "contents written, %d refused after the new contents took their place\n",
-      injected, refused_whole, absorbed, refused_after_rename);
-  EXPECT_GT(injected, 0);
+}
+
+// How names are taken: trailing blanks and points and leading blanks are
+// no part of a name, wildcards are refused, the exact case is preferred,
+// and a name that stands for several files in other cases is refused at
+// once. Whether the file exists is answered "no" only when nothing has the
+// name, and a link that cannot be followed is never replaced.
+TEST(WriteDataFile, NamesAsThePCTookThem) {
+  enum class Screen { CREATING, ASKED, REFUSED_AT_ONCE };
+  using Files = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* what;
+    Files before;
+    std::string typed;
+    Screen screen;
+    bool saved;
+    Files after;  // every file of the folder, links as "NAME@"
+    std::function<void(FaultyFiles&)> disk;
+  };
+  auto after_read_link = [](HostCall failing, int error) {
+    return [failing, error](FaultyFiles& disk) {
+      auto links_read = std::make_shared<int>(0);
+      disk.fail = [=](HostCall call) {
+        if (call == HostCall::READ_LINK) ++*links_read;
+        return call == failing && *links_read > 0 ? error : 0;
+      };
+    };
+  };
+  const Files old = {{"target.dat", "old"}};
+  const Files saved = {{"target.dat", BLOCK3}};
+  const Files two = {{"Data.dat", "one"}, {"data.dat", "two"}};
+  const Case cases[] = {
+      {"a trailing blank", old, "target.dat ", Screen::ASKED, true, saved, {}},
+      {"a leading blank", old, " target.dat", Screen::ASKED, true, saved, {}},
+      {"a trailing point", old, "target.dat.", Screen::ASKED, true, saved, {}},
+      {"another case", old, "TARGET.DAT", Screen::ASKED, true, saved, {}},
+      {"a new name ending in a point and a blank",
+       {},
+       "new.dat. ",
+       Screen::CREATING,
+       true,
+       {{"new.dat", BLOCK3}},
+       {}},
+      {"a star", {}, "*.dat", Screen::CREATING, false, {}, {}},
+      {"a question mark", old, "target.da?", Screen::CREATING, false, old, {}},
+      {"several in other cases", two, "DATA.DAT", Screen::REFUSED_AT_ONCE, false, two, {}},
+      {"the exact case among several",
+       two,
+       "data.dat",
+       Screen::ASKED,
+       true,
+       {{"Data.dat", "one"}, {"data.dat", BLOCK3}},
+       {}},
+      {"a file that may not be read", old, "target.dat", Screen::ASKED, true, saved,
+       [](FaultyFiles& disk) {
+         auto opens = std::make_shared<int>(0);
+         disk.fail = [=](HostCall call) {
+           return call == HostCall::OPEN && (*opens)++ == 0 ? EACCES : 0;
+         };
+       }},
+      {"a link that cannot be read",
+       old,
+       "link.dat",
+       Screen::ASKED,
+       false,
+       {{"link.dat@", "old"}, {"target.dat", "old"}},
+       after_read_link(HostCall::READ_LINK, EIO)},
+      {"a link whose file cannot be looked at",
+       old,
+       "link.dat",
+       Screen::ASKED,
+       false,
+       {{"link.dat@", "old"}, {"target.dat", "old"}},
+       after_read_link(HostCall::STATUS, EACCES)},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    FaultyFiles disk;
+    s.machine().files.host = &disk;
+    for (const auto& [name, text] : c.before) s.write_file(name, text);
+    if (c.typed == "link.dat")
+      std::filesystem::create_symlink("target.dat", s.folder() / "link.dat");
+    if (c.disk) c.disk(disk);
+    s.type(script_for(c.typed));
+    if (c.screen == Screen::ASKED) s.type("e");
+    if (!c.saved) s.type("F1");
+    EXPECT_TRUE(write_three(s, "")) << c.what;
+    disk.fail = nullptr;
+    const std::string row12 = s.text_at(12, 16, 9);
+    switch (c.screen) {
+      case Screen::CREATING: EXPECT_EQ(row12, "Creating ") << c.what; break;
+      case Screen::ASKED: EXPECT_EQ(row12.substr(0, 5), "File ") << c.what; break;
+      case Screen::REFUSED_AT_ONCE: EXPECT_EQ(row12, "         ") << c.what; break;
+    }
+    EXPECT_EQ(s.text_at(14, 16, 11) == "I Cant open", !c.saved) << c.what;
+    EXPECT_EQ(s.take_error_tones(), 1) << c.what;
+    Files after;
+    for (const auto& e : std::filesystem::directory_iterator(s.folder())) {
+      const std::string name = e.path().filename().string();
+      after.emplace_back(name + (e.is_symlink() ? "@" : ""), s.read_file(name));
+    }
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, c.after) << c.what;
+  }
 }
 
 // Writes the first `count` of 512 pairs whose block takes about 12 KB;
@@ -528,8 +697,9 @@ TEST(WriteDataFile, OnADiskThatFillsNothingIsHalfWritten) {
 }
 
 // A folder that takes no new file (every inode of the disk in use): a file
-// in it is still written anew, in place.
-TEST(WriteDataFile, AFolderThatTakesNoTemporaryFileIsWrittenInPlace) {
+// in it is added to in place, but not written anew, as there is no room to
+// keep its old contents while it is written over.
+TEST(WriteDataFile, AFolderThatTakesNoNewFileIsOnlyAddedTo) {
   testing::SmallDisk disk(256, 32);
   SKIP_WITHOUT_SMALL_DISK(disk);
   auto session = [&] {
@@ -548,13 +718,15 @@ TEST(WriteDataFile, AFolderThatTakesNoTemporaryFileIsWrittenInPlace) {
   disk.fill_leaving(256 * 1024);  // the filler's inode, for later
   disk.use_up_inodes();
   const std::string three =
-      "3 \r\n0.000000 -1.000000E3\r\n1.500000 -2.000000E3\r\n3.000000 -3.000000E3\r\n";
-  EXPECT_FALSE(write_pairs(*session(), "DATA.DAT", "e", 3));
+      "old\r\n3 \r\n0.000000 -1.000000E3\r\n1.500000 -2.000000E3\r\n3.000000 -3.000000E3\r\n";
+  EXPECT_TRUE(write_pairs(*session(), "DATA.DAT", "e", 3));
+  EXPECT_EQ(contents(disk.path() / "DATA.DAT"), "old\r\n");
+  EXPECT_FALSE(write_pairs(*session(), "DATA.DAT", "a", 3));
   EXPECT_EQ(contents(disk.path() / "DATA.DAT"), three);
   EXPECT_EQ(inode(), before);
-  // Where the new contents do not fit beside the old, nothing is written.
+  // Where the new block does not fit, nothing of it is kept.
   disk.fill_leaving(0);
-  EXPECT_TRUE(write_pairs(*session(), "DATA.DAT", "e", 512));
+  EXPECT_TRUE(write_pairs(*session(), "DATA.DAT", "a", 512));
   EXPECT_EQ(contents(disk.path() / "DATA.DAT"), three);
 }
 

@@ -161,10 +161,8 @@ std::string long_listing(const std::vector<Entry>& entries) {
 }
 
 uint64_t bytes_free(const Machine& m, const std::filesystem::path& folder) {
-  std::error_code ec;
-  std::filesystem::space_info space = std::filesystem::space(folder, ec);
-  uint64_t available = ec ? 0 : uint64_t(space.available);
-  if (m.files.faults.space_left) available = std::min(available, *m.files.faults.space_left);
+  uint64_t available = 0;
+  if (m.files.host->free_space(folder, &available) != 0) return 0;
   return available;
 }
 

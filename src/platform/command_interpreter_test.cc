@@ -7,6 +7,7 @@
 
 #include "platform/dos_exec.h"
 #include "platform/machine.h"
+#include "support/faulty_files.h"
 #include "support/session.h"
 
 namespace movilex {
@@ -58,7 +59,9 @@ TEST(CommandInterpreter, BytesFreeFollowTheDisk) {
   Session s;
   Machine& m = s.machine();
   s.write_file("ONE.DAT", "1");
-  m.files.faults.space_left = 12345;
+  testing::FaultyFiles disk;
+  m.files.host = &disk;
+  disk.space_left = 12345;
   video_set_cursor(m, 0, 0, 0);
   command_interpreter_run(m, "/c dir a: /W");
   EXPECT_EQ(s.text_at(5, 0, 38), "        1 File(s)     12345 bytes free");

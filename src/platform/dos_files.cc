@@ -2,13 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <string_view>
-#include <system_error>
+#include <optional>
+#include <vector>
 
 #include "platform/ascii_case.h"
 #include "platform/dos_console.h"
@@ -35,87 +33,29 @@ bool is_separator(char c) {
   return c == '\\' || c == '/';
 }
 
-bool entry_exists(const std::filesystem::path& p) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
-}
-
-// The entry of `folder` named `component` in any case, when there is one.
-std::optional<std::filesystem::path> match_without_case(const std::filesystem::path& folder,
-                                                        const std::string& component) {
-  std::error_code ec;
-  std::filesystem::directory_iterator it(folder.empty() ? std::filesystem::path(".") : folder, ec);
-  if (ec) return std::nullopt;
-  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    std::string found = it->path().filename().string();
-    if (equal_ignoring_ascii_case(found, component)) return folder / found;
-  }
-  return std::nullopt;
+// Blanks and points at the end are no part of a name on the PC, so that
+// "DATA.DAT." and "DATA.DAT " name DATA.DAT; "." and ".." stay what they are.
+std::string without_trailing_blanks_and_points(std::string component) {
+  if (component == "." || component == "..") return component;
+  while (!component.empty() && (component.back() == ' ' || component.back() == '.'))
+    component.pop_back();
+  return component;
 }
 
 struct Resolved {
   NameKind kind = NameKind::FILE;
   std::filesystem::path path;  // files
   std::string device;          // printers: PRN, LPT1...
-  uint8_t drive = 0;           // 0 = A
+  bool wildcards = false;      // the file's name holds * or ?
   uint16_t error = 0;
 };
 
-Resolved resolve(const Machine& m, const std::string& name) {
-  Resolved r;
-  r.kind = device_of(name);
-  if (r.kind == NameKind::PRINTER) r.device = printer_device_name(name);
-  if (r.kind != NameKind::FILE) return r;
-  if (name.empty()) {
-    r.error = DOS_ERROR_FILE_NOT_FOUND;
-    return r;
-  }
-
-  std::string rest = name;
-  std::filesystem::path base = m.files.current_folder;
-  const bool has_drive = name.size() >= 2 && name[1] == ':' &&
-                         ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-  if (has_drive) {
-    auto folder = dos_drive_folder(m, name[0]);
-    if (!folder) {
-      r.error = DOS_ERROR_PATH_NOT_FOUND;
-      return r;
-    }
-    base = *folder;
-    r.drive = uint8_t(ascii_upper(name[0]) - 'A');
-    rest = name.substr(2);
-  } else if (rest[0] == '/') {
-    base = "/";
-  }
-
-  std::filesystem::path p = base;
-  std::size_t i = 0;
-  while (i < rest.size()) {
-    while (i < rest.size() && is_separator(rest[i])) ++i;
-    std::size_t end = i;
-    while (end < rest.size() && !is_separator(rest[end])) ++end;
-    if (end == i) break;
-    std::string component = rest.substr(i, end - i);
-    i = end;
-    std::filesystem::path exact = p / component;
-    if (component == "." || component == ".." || entry_exists(exact)) {
-      p = exact;
-    } else if (auto other = match_without_case(p, component)) {
-      p = *other;
-    } else {
-      p = exact;
-    }
-  }
-  r.path = p.empty() ? std::filesystem::path(".") : p;
-  return r;
-}
-
-uint16_t error_of_errno(int e, const std::filesystem::path& path) {
+uint16_t error_of_errno(HostFiles& files, int e, const std::filesystem::path& path) {
   switch (e) {
     case ENOENT: {
-      std::error_code ec;
+      struct stat st {};
       std::filesystem::path parent = path.parent_path();
-      if (!parent.empty() && !std::filesystem::is_directory(parent, ec))
+      if (!parent.empty() && (files.status(parent, &st) != 0 || !S_ISDIR(st.st_mode)))
         return DOS_ERROR_PATH_NOT_FOUND;
       return DOS_ERROR_FILE_NOT_FOUND;
     }
@@ -129,15 +69,94 @@ uint16_t error_of_errno(int e, const std::filesystem::path& path) {
   }
 }
 
+// The entry of `folder` that `component` names: the exact name when there is
+// one, else the one name that differs from it only in case, else the
+// component itself (a new name). Several of the second kind: none.
+std::optional<std::filesystem::path> entry_named(HostFiles& files,
+                                                 const std::filesystem::path& folder,
+                                                 const std::string& component) {
+  const std::filesystem::path exact = folder / component;
+  struct stat st {};
+  if (component == "." || component == ".." || files.link_status(exact, &st) != ENOENT)
+    return exact;
+  std::vector<std::string> names;
+  if (files.list_folder(folder.empty() ? std::filesystem::path(".") : folder, &names) != 0)
+    return exact;
+  std::optional<std::filesystem::path> found;
+  for (const std::string& name : names) {
+    if (!equal_ignoring_ascii_case(name, component)) continue;
+    if (found) return std::nullopt;
+    found = folder / name;
+  }
+  return found ? *found : exact;
+}
+
+Resolved resolve(const Machine& m, const std::string& typed) {
+  Resolved r;
+  // Blanks before the name are not part of it either.
+  std::string name = typed.substr(std::min(typed.find_first_not_of(' '), typed.size()));
+  r.kind = device_of(without_trailing_blanks_and_points(name));
+  if (r.kind == NameKind::PRINTER)
+    r.device = printer_device_name(without_trailing_blanks_and_points(name));
+  if (r.kind != NameKind::FILE) return r;
+  if (name.empty()) {
+    r.error = DOS_ERROR_FILE_NOT_FOUND;
+    return r;
+  }
+  HostFiles& files = *m.files.host;
+
+  std::string rest = name;
+  std::filesystem::path base = m.files.current_folder;
+  const bool has_drive = name.size() >= 2 && name[1] == ':' &&
+                         ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+  if (has_drive) {
+    auto folder = dos_drive_folder(m, name[0]);
+    if (!folder) {
+      r.error = DOS_ERROR_PATH_NOT_FOUND;
+      return r;
+    }
+    base = *folder;
+    rest = name.substr(2);
+  } else if (rest[0] == '/') {
+    base = "/";
+  }
+
+  std::filesystem::path p = base;
+  std::size_t i = 0;
+  while (i < rest.size()) {
+    while (i < rest.size() && is_separator(rest[i])) ++i;
+    std::size_t end = i;
+    while (end < rest.size() && !is_separator(rest[end])) ++end;
+    if (end == i) break;
+    const std::string component = without_trailing_blanks_and_points(rest.substr(i, end - i));
+    i = end;
+    const bool last = rest.find_first_not_of("\\/", i) == std::string::npos;
+    if (component.empty()) {
+      r.error = last ? DOS_ERROR_FILE_NOT_FOUND : DOS_ERROR_PATH_NOT_FOUND;
+      return r;
+    }
+    if (last) r.wildcards = component.find_first_of("*?") != std::string::npos;
+    auto entry = entry_named(files, p, component);
+    if (!entry) {
+      r.error = DOS_ERROR_AMBIGUOUS_NAME;
+      return r;
+    }
+    p = *entry;
+  }
+  r.path = p.empty() ? std::filesystem::path(".") : p;
+  return r;
+}
+
 }  // namespace
 
 struct OpenFile {
   NameKind kind = NameKind::FILE;
   DosAccess access = DosAccess::READ;
-  uint8_t drive = 0;
+  HostFiles* files = nullptr;
   int fd = -1;  // a file opened as it is
   // A file created or added to: its writes take effect at the close.
   std::unique_ptr<FileTransaction> writing;
+  uint64_t position = 0;  // of reads while it is written
   // A printer's job, handed over at the close, so that a device only tested
   // for existence prints nothing.
   std::string device;
@@ -147,7 +166,7 @@ struct OpenFile {
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
   ~OpenFile() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) files->close(fd);
   }
 };
 
@@ -185,11 +204,12 @@ int flags_of(DosAccess access) {
   return O_RDONLY;
 }
 
-std::unique_ptr<OpenFile> new_open_file(const Resolved& r, DosAccess access) {
+std::unique_ptr<OpenFile> new_open_file(Machine& m, const Resolved& r, DosAccess access) {
   auto file = std::make_unique<OpenFile>();
   file->kind = r.kind;
   file->access = access;
-  file->drive = r.drive;
+  file->files = m.files.host;
+  file->device = r.device;
   return file;
 }
 
@@ -198,31 +218,30 @@ std::unique_ptr<OpenFile> new_open_file(const Resolved& r, DosAccess access) {
 // it keys or endless bytes as the file's contents.
 DosHandleResult open_existing(Machine& m, const Resolved& r, DosAccess access) {
   if (r.error) return {0, r.error};
-  auto file = new_open_file(r, access);
+  auto file = new_open_file(m, r, access);
   if (r.kind != NameKind::FILE) return give_handle(m, std::move(file));
+  HostFiles& files = *m.files.host;
   // Opened without waiting, so that a pipe without a partner cannot hang the
-  // machine before it is refused.
-  const int fd = ::open(r.path.c_str(), flags_of(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return {0, error_of_errno(errno, r.path)};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return {0, DOS_ERROR_ACCESS_DENIED};
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // machine before it is refused; for a regular file that changes nothing.
+  int fd = -1;
+  if (int e = files.open(r.path, flags_of(access) | O_NOCTTY | O_NONBLOCK, 0, &fd))
+    return {0, error_of_errno(files, e, r.path)};
   file->fd = fd;
+  struct stat st {};
+  if (files.status(fd, &st) != 0 || !S_ISREG(st.st_mode)) return {0, DOS_ERROR_ACCESS_DENIED};
   return give_handle(m, std::move(file));
 }
 
 DosHandleResult open_for_writing(Machine& m, const Resolved& r, DosAccess access,
                                  FileTransaction::Mode mode) {
   if (r.error) return {0, r.error};
-  auto file = new_open_file(r, access);
-  file->device = r.device;
+  // DOS makes no file of a name with wildcards, which stand for names.
+  if (r.wildcards) return {0, DOS_ERROR_PATH_NOT_FOUND};
+  auto file = new_open_file(m, r, access);
   if (r.kind != NameKind::FILE) return give_handle(m, std::move(file));
   int error = 0;
-  file->writing = FileTransaction::begin(r.path, mode, &m.files.faults, &error);
-  if (!file->writing) return {0, error_of_errno(error, r.path)};
+  file->writing = FileTransaction::begin(*m.files.host, r.path, mode, &error);
+  if (!file->writing) return {0, error_of_errno(*m.files.host, error, r.path)};
   return give_handle(m, std::move(file));
 }
 
@@ -264,73 +283,21 @@ DosHandleResult dos_open_append(Machine& m, const std::string& name) {
   return open_for_writing(m, resolve(m, name), DosAccess::WRITE, FileTransaction::Mode::APPEND);
 }
 
-DosHandleResult dos_create_unique(Machine& m, const std::string& folder, std::string& created) {
-  std::string prefix = folder;
-  if (!prefix.empty() && !is_separator(prefix.back()) && prefix.back() != ':') prefix += '\\';
-  // The folder as the resolver sees it, through a name that stands in it.
-  Resolved place = resolve(m, prefix + "X");
-  if (place.error) return {0, place.error};
-  if (place.kind != NameKind::FILE) return {0, DOS_ERROR_PATH_NOT_FOUND};
-  std::filesystem::path dir = place.path.parent_path();
-  // DOS makes the name from the clock; a name that is taken is passed by.
-  uint32_t seed = clock_ticks(m) * 2654435761u;
-  for (int attempt = 0; attempt < 4096; ++attempt) {
-    static constexpr char HEX[] = "0123456789ABCDEF";
-    uint32_t value = seed + uint32_t(attempt) * 40503u;
-    std::string generated(8, '0');
-    for (int k = 7; k >= 0; --k, value >>= 4) generated[k] = HEX[value & 15];
-    Resolved r = place;
-    r.path = dir / generated;
-    if (entry_exists(r.path)) continue;
-    DosHandleResult result =
-        open_for_writing(m, r, DosAccess::READ_WRITE, FileTransaction::Mode::NEW);
-    if (result.error == DOS_ERROR_ACCESS_DENIED && entry_exists(r.path)) continue;  // lost a race
-    if (result.error == 0) created = prefix + generated;
-    return result;
-  }
-  return {0, DOS_ERROR_ACCESS_DENIED};
-}
-
 DosTransfer dos_read(Machine& m, uint16_t handle, uint8_t* buffer, uint16_t count) {
   OpenFile* f = file_of(m, handle);
   if (!f) return {0, DOS_ERROR_INVALID_HANDLE};
   if (f->access == DosAccess::WRITE) return {0, DOS_ERROR_ACCESS_DENIED};
   if (f->kind != NameKind::FILE) return {0, 0};
-  const int fd = f->writing ? f->writing->read_descriptor() : f->fd;
-  std::size_t done = 0;
-  while (done < count) {
-    ssize_t n = ::read(fd, buffer + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return {uint16_t(done), DOS_ERROR_READ_FAULT};
-    if (n == 0) break;
-    done += std::size_t(n);
+  std::size_t got = 0;
+  int e;
+  if (f->writing) {
+    e = f->writing->read(buffer, count, f->position, &got);
+    f->position += got;
+  } else {
+    e = f->files->read(f->fd, buffer, count, -1, &got);
   }
-  return {uint16_t(done), 0};
+  return {uint16_t(got), uint16_t(e ? DOS_ERROR_READ_FAULT : 0)};
 }
-
-namespace {
-
-// A file opened as it is takes the bytes in place, what fits of them on a
-// full disk.
-DosTransfer write_in_place(Machine& m, int fd, const uint8_t* buffer, uint16_t count) {
-  HostFaults& faults = m.files.faults;
-  std::size_t wanted = count;
-  if (faults.space_left) wanted = std::size_t(std::min<uint64_t>(wanted, *faults.space_left));
-  std::size_t done = 0;
-  while (done < wanted) {
-    ssize_t n = ::write(fd, buffer + done, wanted - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) break;
-      return {uint16_t(done), DOS_ERROR_WRITE_FAULT};
-    }
-    done += std::size_t(n);
-  }
-  if (faults.space_left) *faults.space_left -= done;
-  return {uint16_t(done), 0};
-}
-
-}  // namespace
 
 DosTransfer dos_write(Machine& m, uint16_t handle, const uint8_t* buffer, uint16_t count) {
   OpenFile* f = file_of(m, handle);
@@ -346,20 +313,18 @@ DosTransfer dos_write(Machine& m, uint16_t handle, const uint8_t* buffer, uint16
       return {count, 0};
     case NameKind::FILE: break;
   }
-  if (!f->writing) return write_in_place(m, f->fd, buffer, count);
-  int error = 0;
-  const long n = f->writing->write(buffer, count, &error);
-  if (n < 0) return {0, DOS_ERROR_WRITE_FAULT};
-  return {uint16_t(n), 0};
-}
-
-uint16_t dos_commit(Machine& m, uint16_t handle) {
-  OpenFile* f = file_of(m, handle);
-  if (!f) return DOS_ERROR_INVALID_HANDLE;
-  if (f->kind != NameKind::FILE) return 0;
-  const int fd = f->writing ? f->writing->read_descriptor() : f->fd;
-  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return DOS_ERROR_WRITE_FAULT;
-  return 0;
+  if (f->writing) {
+    int error = 0;
+    const long n = f->writing->write(buffer, count, &error);
+    if (n < 0) return {0, DOS_ERROR_WRITE_FAULT};
+    return {uint16_t(n), 0};
+  }
+  // A file opened as it is takes the bytes in place, what fits of them on a
+  // full disk.
+  std::size_t put = 0;
+  const int e = f->files->write(f->fd, buffer, count, -1, &put);
+  if (e && !is_disk_full(e)) return {uint16_t(put), DOS_ERROR_WRITE_FAULT};
+  return {uint16_t(put), 0};
 }
 
 uint16_t dos_close(Machine& m, uint16_t handle) {
@@ -368,10 +333,11 @@ uint16_t dos_close(Machine& m, uint16_t handle) {
   int error = 0;
   if (f->writing) {
     error = f->writing->commit();
+    if (!f->writing->warning().empty()) m.files.warnings.push_back(f->writing->warning());
   } else if (f->kind == NameKind::PRINTER && !f->job.empty()) {
-    error = print_job(m.files.printers, route_of(m, f->device), f->device, f->job, &m.files.faults);
+    error = print_job(m.files.printers, route_of(m, f->device), f->device, f->job, *m.files.host);
   } else if (f->fd >= 0) {
-    if (::close(f->fd) != 0 && errno != EINTR) error = errno;
+    error = f->files->close(f->fd);
     f->fd = -1;
   }
   m.files.handles[handle - DOS_FIRST_FILE_HANDLE].reset();
@@ -383,47 +349,6 @@ uint16_t dos_abandon(Machine& m, uint16_t handle) {
   if (!f) return DOS_ERROR_INVALID_HANDLE;
   if (f->writing) f->writing->abandon();
   m.files.handles[handle - DOS_FIRST_FILE_HANDLE].reset();
-  return 0;
-}
-
-DosInfoResult dos_device_info(Machine& m, uint16_t handle) {
-  OpenFile* f = file_of(m, handle);
-  if (!f) return {0, DOS_ERROR_INVALID_HANDLE};
-  switch (f->kind) {
-    case NameKind::CON: return {DOS_INFO_DEVICE | DOS_INFO_CONSOLE_IN | DOS_INFO_CONSOLE_OUT, 0};
-    case NameKind::NUL: return {DOS_INFO_DEVICE | DOS_INFO_NUL, 0};
-    case NameKind::PRINTER: return {DOS_INFO_DEVICE, 0};
-    case NameKind::FILE: break;
-  }
-  return {uint16_t(f->drive & 0x3F), 0};
-}
-
-uint16_t dos_delete(Machine& m, const std::string& name) {
-  Resolved r = resolve(m, name);
-  if (r.error) return r.error;
-  if (r.kind != NameKind::FILE) return DOS_ERROR_ACCESS_DENIED;
-  std::error_code ec;
-  if (std::filesystem::is_directory(std::filesystem::symlink_status(r.path, ec)))
-    return DOS_ERROR_ACCESS_DENIED;
-  if (::unlink(r.path.c_str()) != 0) return error_of_errno(errno, r.path);
-  return 0;
-}
-
-uint16_t dos_rename(Machine& m, const std::string& old_name, const std::string& new_name) {
-  Resolved from = resolve(m, old_name);
-  Resolved to = resolve(m, new_name);
-  if (from.error) return from.error;
-  if (to.error) return to.error;
-  if (from.kind != NameKind::FILE || to.kind != NameKind::FILE) return DOS_ERROR_ACCESS_DENIED;
-  if (!entry_exists(from.path)) return error_of_errno(ENOENT, from.path);
-  const std::filesystem::path& target = to.path;
-  struct stat st {};
-  if (::lstat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return DOS_ERROR_ACCESS_DENIED;
-    // The new version keeps the permissions of the file it replaces.
-    if (S_ISREG(st.st_mode)) ::chmod(from.path.c_str(), st.st_mode & 07777);
-  }
-  if (::rename(from.path.c_str(), target.c_str()) != 0) return error_of_errno(errno, target);
   return 0;
 }
 

@@ -3,7 +3,9 @@
 // few beside them that a careful writer needs). Names are taken as typed,
 // relative to the current folder; a drive letter and colon maps to that
 // drive's folder; a name that does not exist exactly is matched without
-// regard to case in its folder. CON, NUL, PRN and LPT1 to LPT3 (any case,
+// regard to case in its folder, and refused when several names there match
+// it so. Blanks and points at the end of a name and of each folder's name,
+// and blanks before it, are not part of it, as on the PC. CON, NUL, PRN and LPT1 to LPT3 (any case,
 // with or without a colon) are devices; a printer always opens (see
 // platform/printer.h for where its output goes).
 //
@@ -17,8 +19,10 @@
 //
 // Unlike the PC's DOS, a file created or added to changes only when it is
 // closed, all at once, and not at all when it is abandoned or when the close
-// fails (see platform/file_transaction.h); and only a regular file of the
-// host is a file, never a folder, a pipe, a terminal or another device.
+// fails (see platform/file_transaction.h); only a regular file of the host is
+// a file, never a folder, a pipe, a terminal or another device; and a name
+// with the wildcards * or ? is never created. Every call of the host's files
+// goes through DosFilesState::host (see platform/host_files.h).
 
 #include <cstdint>
 #include <filesystem>
@@ -29,6 +33,7 @@
 #include <vector>
 
 #include "platform/file_transaction.h"
+#include "platform/host_files.h"
 #include "platform/printer.h"
 
 namespace movilex {
@@ -46,6 +51,9 @@ constexpr uint16_t DOS_ERROR_INVALID_DRIVE = 15;
 constexpr uint16_t DOS_ERROR_NOT_SAME_DEVICE = 17;
 constexpr uint16_t DOS_ERROR_WRITE_FAULT = 29;
 constexpr uint16_t DOS_ERROR_READ_FAULT = 30;
+// Ours: a name that matches several files that differ only in case, which
+// DOS could not have.
+constexpr uint16_t DOS_ERROR_AMBIGUOUS_NAME = 0x100;
 
 // Handles 0 to 4 belong to the standard devices of every program; files get
 // 5 upwards, up to DOS's twenty handles a process.
@@ -58,11 +66,12 @@ struct DosFilesState {
   std::filesystem::path current_folder;            // empty: the process's own
   std::map<char, std::filesystem::path> drives;    // 'A', 'B', 'C'; unset: the current folder
   std::vector<std::unique_ptr<OpenFile>> handles;  // open files and devices
-  // For tests of the failure paths: a disk that fills, and faults of the
-  // host's calls. Unset, the real disk decides.
-  HostFaults faults;
+  HostFiles* host = &posix_files();                // a test may stand in for the disk
   // Where each printer's jobs go, and the print commands still running.
   PrinterState printers;
+  // What the user must be told after the session: writes that were done but
+  // not confirmed by the disk, or files that could not be put back.
+  std::vector<std::string> warnings;
   DosFilesState();
   DosFilesState(DosFilesState&&) noexcept;
   DosFilesState& operator=(DosFilesState&&) noexcept;
@@ -89,10 +98,6 @@ DosHandleResult dos_create(Machine& m, const std::string& name);
 // The C library's append mode in one call: open for writing at the end (3Dh,
 // then 42h to the end), creating the file when it does not exist.
 DosHandleResult dos_open_append(Machine& m, const std::string& name);
-// 5Ah: a new file with a name of DOS's own choosing in `folder` (a drive, a
-// path ending in a separator, or empty for the current folder). `created`
-// receives the full name, folder included, for later calls by name.
-DosHandleResult dos_create_unique(Machine& m, const std::string& folder, std::string& created);
 
 // 3Fh: reads up to `count` bytes; 0 at the end of the file. Reading CON,
 // NUL or a printer gives the end at once.
@@ -100,37 +105,15 @@ DosTransfer dos_read(Machine& m, uint16_t handle, uint8_t* buffer, uint16_t coun
 // 40h: CON shows the bytes at the cursor, NUL takes them without a trace, a
 // printer keeps them for its job.
 DosTransfer dos_write(Machine& m, uint16_t handle, const uint8_t* buffer, uint16_t count);
-// 68h: the file's data are on the disk when this returns 0.
-uint16_t dos_commit(Machine& m, uint16_t handle);
 // 3Eh. A file's writes take effect and are flushed to the disk; when that
-// fails, the file is as it was at the open (see FileTransaction::commit for
-// the one exception) and the close reports a write fault. For a printer
+// fails, the file is as it was at the open and the close reports a write
+// fault (what FileTransaction::warning tells goes to `warnings`). For a printer
 // this hands the job over; a capture file that cannot take it, or a print
 // command that cannot be started, is a write fault.
 uint16_t dos_close(Machine& m, uint16_t handle);
-// Ours: closes a handle and drops what was written through it. A file made
-// by the open is removed, a file added to is cut back to its old length, a
-// file created anew keeps its old contents, a printer's job is not printed.
+// Ours: closes a handle and drops what was written through it: every file
+// is as it was at the open, a printer's job is not printed.
 uint16_t dos_abandon(Machine& m, uint16_t handle);
-
-// 44h, subfunction 00h: the device information word of a handle.
-constexpr uint16_t DOS_INFO_CONSOLE_IN = 0x01;
-constexpr uint16_t DOS_INFO_CONSOLE_OUT = 0x02;
-constexpr uint16_t DOS_INFO_NUL = 0x04;
-constexpr uint16_t DOS_INFO_DEVICE = 0x80;  // clear: a file, bits 0-5 its drive (0 = A)
-struct DosInfoResult {
-  uint16_t info = 0;
-  uint16_t error = 0;
-};
-DosInfoResult dos_device_info(Machine& m, uint16_t handle);
-
-// 41h: deletes a file (never a device or a folder).
-uint16_t dos_delete(Machine& m, const std::string& name);
-// 56h: renames a file within its drive. Unlike the PC's DOS an existing file
-// of the new name is replaced, in one step, so that a complete new version
-// can take the place of an old one without a moment in which neither exists;
-// it keeps the old one's permissions.
-uint16_t dos_rename(Machine& m, const std::string& old_name, const std::string& new_name);
 
 // Where a drive's files live: its folder, or the current folder when the
 // drive is not mapped. Letters other than A, B and C are not drives.

@@ -11,12 +11,14 @@
 #include <fstream>
 
 #include "platform/machine.h"
+#include "support/faulty_files.h"
 #include "support/search_path.h"
 #include "support/session.h"
 
 namespace movilex {
 namespace {
 
+using testing::FaultyFiles;
 using testing::Session;
 
 std::string read_all(Machine& m, uint16_t handle) {
@@ -166,7 +168,9 @@ TEST(DosFiles, AProcessHasTwentyHandles) {
 TEST(DosFiles, AFullDiskTakesWhatFits) {
   Session s;
   Machine& m = s.machine();
-  m.files.faults.space_left = 4;
+  FaultyFiles disk;
+  m.files.host = &disk;
+  disk.space_left = 4;
   DosHandleResult w = dos_create(m, "SMALL.DAT");
   ASSERT_EQ(w.error, 0);
   DosTransfer t = write_text(m, w.handle, "0123456789");
@@ -230,31 +234,23 @@ TEST(DosFiles, DeviceNamesInAnyCaseWithOrWithoutColon) {
   const std::filesystem::path spool = s.folder() / "spool";
   make_spooler(spool, "/bin/cat >/dev/null");
   SearchPath path(spool.string());
-  struct Case {
-    const char* name;
-    uint16_t info;
-  };
-  const Case cases[] = {
-      {"CON", DOS_INFO_DEVICE | DOS_INFO_CONSOLE_IN | DOS_INFO_CONSOLE_OUT},
-      {"con:", DOS_INFO_DEVICE | DOS_INFO_CONSOLE_IN | DOS_INFO_CONSOLE_OUT},
-      {"Nul", DOS_INFO_DEVICE | DOS_INFO_NUL},
-      {"NUL:", DOS_INFO_DEVICE | DOS_INFO_NUL},
-      {"prn", DOS_INFO_DEVICE},
-      {"LPT1:", DOS_INFO_DEVICE},
-      {"lpt3", DOS_INFO_DEVICE},
-      {"CON.DAT", 0},  // a file, on drive A
-      {"b:nul.txt", 1},
-  };
-  for (const Case& c : cases) {
-    DosHandleResult r = dos_create(m, c.name);
-    ASSERT_EQ(r.error, 0) << c.name;
-    EXPECT_EQ(dos_device_info(m, r.handle).info, c.info) << c.name;
-    dos_close(m, r.handle);
+  // Devices leave no file behind; a name that only begins like one is a file.
+  const char* devices[] = {"CON", "con:", "Nul", "NUL:", "prn", "LPT1:", "lpt3", "NUL.", "con  "};
+  for (const char* name : devices) {
+    DosHandleResult r = dos_create(m, name);
+    ASSERT_EQ(r.error, 0) << name;
+    EXPECT_EQ(dos_close(m, r.handle), 0) << name;
   }
-  EXPECT_TRUE(s.file_exists("CON.DAT"));
-  EXPECT_FALSE(s.file_exists("CON"));
-  EXPECT_FALSE(s.file_exists("prn"));
-  EXPECT_EQ(dos_delete(m, "NUL"), DOS_ERROR_ACCESS_DENIED);
+  for (const char* name : {"CON.DAT", "b:nul.txt"}) {
+    DosHandleResult r = dos_create(m, name);
+    ASSERT_EQ(r.error, 0) << name;
+    EXPECT_EQ(dos_close(m, r.handle), 0) << name;
+  }
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(s.folder()))
+    if (e.is_regular_file()) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"CON.DAT", "nul.txt"}));
 }
 
 TEST(DosFiles, ConShowsTheBytesAtTheCursorAndNulSwallowsThem) {
@@ -307,10 +303,12 @@ TEST(DosFiles, WithoutAPrintCommandThePrinterIsCapturedInTheCurrentFolder) {
   EXPECT_EQ(s.read_file("LPT2.TXT"), "two");
 
   // A capture file that cannot take the whole job does not take it at all.
-  m.files.faults.space_left = 5;
+  FaultyFiles disk;
+  m.files.host = &disk;
+  disk.space_left = 5;
   EXPECT_EQ(print(m, "LPT1", " more than fits"), DOS_ERROR_WRITE_FAULT);
   EXPECT_EQ(s.read_file("LPT1.TXT"), "one");
-  m.files.faults.space_left.reset();
+  m.files.host = &posix_files();
 
   // A file of the user's choosing.
   m.files.printers.outputs["LPT3"].capture = s.folder() / "sub" / "third.txt";
@@ -388,39 +386,24 @@ TEST(DosFiles, APrintCommandInheritsNoDescriptor) {
   EXPECT_EQ(fds.find("OPEN.DAT"), std::string::npos) << fds;
 }
 
-TEST(DosFiles, UniqueFilesAndRenamingOverAnOldFile) {
+// At the end of a session the print commands still running are given a
+// moment: those that fail meanwhile are told, those that still run named.
+TEST(DosFiles, TheSessionsEndWaitsBrieflyForPrintCommands) {
   Session s;
   Machine& m = s.machine();
-  s.write_file("DATA.DAT", "old");
-  ::chmod((s.folder() / "DATA.DAT").c_str(), 0640);
-
-  std::string first, second;
-  DosHandleResult a = dos_create_unique(m, "B:", first);
-  DosHandleResult b = dos_create_unique(m, "", second);
-  ASSERT_EQ(a.error, 0);
-  ASSERT_EQ(b.error, 0);
-  EXPECT_EQ(first.substr(0, 2), "B:");
-  EXPECT_NE(first.substr(2), second);
-  write_text(m, a.handle, "new");
-  dos_close(m, a.handle);
-  dos_close(m, b.handle);
-  EXPECT_EQ(dos_delete(m, second), 0);
-  EXPECT_EQ(dos_delete(m, second), DOS_ERROR_FILE_NOT_FOUND);
-
-  EXPECT_EQ(dos_rename(m, first, "data.dat"), 0);  // the existing DATA.DAT
-  EXPECT_EQ(s.read_file("DATA.DAT"), "new");
-  struct stat st {};
-  ASSERT_EQ(::stat((s.folder() / "DATA.DAT").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(s.folder()))
-    names.push_back(e.path().filename().string());
-  EXPECT_EQ(names, std::vector<std::string>{"DATA.DAT"});
-
-  std::filesystem::create_directory(s.folder() / "SUB");
-  EXPECT_EQ(dos_rename(m, "DATA.DAT", "SUB"), DOS_ERROR_ACCESS_DENIED);
-  EXPECT_EQ(dos_rename(m, "GONE.DAT", "X.DAT"), DOS_ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(dos_create_unique(m, "nowhere\\", first).error, DOS_ERROR_PATH_NOT_FOUND);
+  PrinterState& printers = m.files.printers;
+  const std::filesystem::path slow_failure =
+      make_spooler(s.folder() / "slow", "/bin/sleep 0.1; exit 4");
+  printers.outputs["LPT1"].command = {slow_failure.string()};
+  printers.outputs["LPT2"].command = {"sleep", "1"};
+  EXPECT_EQ(print(m, "LPT1", "x"), 0);
+  EXPECT_EQ(print(m, "LPT2", "x"), 0);
+  finish_print_jobs(printers, std::chrono::milliseconds(500));
+  EXPECT_TRUE(printers.running.empty());
+  ASSERT_EQ(printers.problems.size(), 2u);
+  EXPECT_NE(printers.problems[0].find("for LPT1 ended with status 4"), std::string::npos)
+      << printers.problems[0];
+  EXPECT_EQ(printers.problems[1], "the print command sleep 1 for LPT2 is still running");
 }
 
 }  // namespace

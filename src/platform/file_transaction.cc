@@ -1,39 +1,52 @@
 #include "platform/file_transaction.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
+#include <cstring>
+#include <random>
+#include <vector>
 
 namespace movilex {
 
 namespace {
 
-// Old contents written in place are kept in memory until the new ones are on
-// the disk; a file beyond this is not written in place.
-constexpr uint64_t IN_PLACE_LIMIT = 64u << 20;
+// Old contents are copied into a new version, or kept in memory while a file
+// is written in place, up to this; a larger file is added to in place and is
+// not written anew.
+constexpr uint64_t COPY_LIMIT = 64u << 20;
 constexpr int LINK_HOPS = 40;
+// Another writer of the same file is waited for this long.
+constexpr std::chrono::milliseconds LOCK_PATIENCE{10000};
+constexpr std::size_t PIECE = 65536;
 
-bool disk_full(int e) {
-  return e == ENOSPC || e == EFBIG || e == EDQUOT;
+std::filesystem::path folder_of(const std::filesystem::path& p) {
+  std::filesystem::path parent = p.parent_path();
+  return parent.empty() ? std::filesystem::path(".") : parent;
 }
 
 // The file a name stands for: each symbolic link at its end followed to what
-// it names, which need not exist yet.
-std::filesystem::path follow_links(std::filesystem::path p, int* error) {
+// it names, which need not exist yet. A link that cannot be looked at is an
+// error, never taken for a missing file, so that it is not replaced.
+std::filesystem::path follow_links(HostFiles& files, std::filesystem::path p, int* error) {
   for (int hop = 0; hop < LINK_HOPS; ++hop) {
     struct stat st {};
-    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
-    std::string target(std::size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-    const ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
-    if (n < 0) {
-      *error = errno;
+    const int e = files.link_status(p, &st);
+    if (e == ENOENT) return p;
+    if (e) {
+      *error = e;
       return {};
     }
-    target.resize(std::size_t(n));
+    if (!S_ISLNK(st.st_mode)) return p;
+    std::string target;
+    if (int r = files.read_link(p, &target)) {
+      *error = r;
+      return {};
+    }
     const std::filesystem::path next(target);
     p = next.is_absolute() ? next : p.parent_path() / next;
   }
@@ -41,365 +54,436 @@ std::filesystem::path follow_links(std::filesystem::path p, int* error) {
   return {};
 }
 
-std::filesystem::path folder_of(const std::filesystem::path& p) {
-  std::filesystem::path parent = p.parent_path();
-  return parent.empty() ? std::filesystem::path(".") : parent;
+// ".movilex-PID-..." gives PID, 0 for any other name.
+pid_t temporary_owner(const std::string& name) {
+  const std::string prefix = FileTransaction::TEMPORARY_PREFIX;
+  if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+  pid_t pid = 0;
+  std::size_t i = prefix.size();
+  for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < 100000000; ++i)
+    pid = pid * 10 + (name[i] - '0');
+  return i < name.size() && name[i] == '-' ? pid : 0;
 }
 
-// A name for a temporary file that no one else is likely to be making now.
+// Temporary files of processes that are gone, and that no one holds locked,
+// were left by a kill: they are removed.
+void remove_stale_temporaries(HostFiles& files, const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  if (files.list_folder(folder, &names)) return;
+  for (const std::string& name : names) {
+    const pid_t owner = temporary_owner(name);
+    if (owner <= 0 || owner == ::getpid()) continue;
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    const std::filesystem::path path = folder / name;
+    int fd = -1;
+    if (files.open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0, &fd)) continue;
+    struct stat st {};
+    if (files.status(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        files.lock(fd, std::chrono::milliseconds(0)) == 0)
+      files.unlink(path);
+    files.close(fd);
+  }
+}
+
 std::string temporary_name() {
   static std::atomic<uint32_t> counter{0};
-  uint64_t value = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                   (uint64_t(::getpid()) << 32) ^ (uint64_t(counter++) * 0x9E3779B97F4A7C15ull);
+  static std::mt19937_64 random(std::random_device{}());
+  uint64_t value = random() ^ (uint64_t(counter++) * 0x9E3779B97F4A7C15ull);
   static constexpr char DIGITS[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string name = ".movilex-";
+  std::string name = FileTransaction::TEMPORARY_PREFIX + std::to_string(::getpid()) + "-";
   for (int i = 0; i < 8; ++i, value /= 36) name += DIGITS[value % 36];
   return name;
 }
 
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace
 
-const char* host_call_name(HostCall call) {
-  switch (call) {
-    case HostCall::OPEN: return "open";
-    case HostCall::WRITE: return "write";
-    case HostCall::ALLOCATE: return "allocate";
-    case HostCall::SYNC: return "sync";
-    case HostCall::SYNC_FOLDER: return "sync folder";
-    case HostCall::OWNER: return "owner";
-    case HostCall::CLOSE: return "close";
-    case HostCall::RENAME: return "rename";
-    case HostCall::READ: return "read";
-    case HostCall::TRUNCATE: return "truncate";
-  }
-  return "?";
-}
-
-int FileTransaction::call(HostCall what) const {
-  return faults_ && faults_->fail ? faults_->fail(what) : 0;
-}
-
-std::unique_ptr<FileTransaction> FileTransaction::begin(const std::filesystem::path& path,
-                                                        Mode mode, HostFaults* faults, int* error) {
-  std::unique_ptr<FileTransaction> t(new FileTransaction);
-  t->faults_ = faults;
+std::unique_ptr<FileTransaction> FileTransaction::begin(HostFiles& files,
+                                                        const std::filesystem::path& path,
+                                                        Mode mode, int* error) {
+  std::unique_ptr<FileTransaction> t(new FileTransaction(files));
+  t->mode_ = mode;
   *error = 0;
-  t->path_ = follow_links(path, error);
+  t->path_ = follow_links(files, path, error);
   if (*error) return nullptr;
   auto fail = [&](int e) {
     *error = e;
-    t->done_ = true;
-    t->close_descriptor();
+    t->abandon();
     return nullptr;
   };
+  remove_stale_temporaries(files, folder_of(t->path_));
 
-  struct stat st {};
-  if (::stat(t->path_.c_str(), &st) != 0) {
-    if (errno != ENOENT) return fail(errno);
-    if (int e = t->call(HostCall::OPEN)) return fail(e);
-    t->fd_ = ::open(t->path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (t->fd_ < 0) return fail(errno);
+  int e = t->open_target();
+  if (e == ENOENT) {
+    // A new file: its mode as the folder and the process give new files.
     t->kind_ = Kind::NEW;
+    if (int made = t->make_temporary(0666)) return fail(made);
     return t;
   }
-  if (mode == Mode::NEW) return fail(EEXIST);
-  // A pipe, a terminal or a device would hang the machine or hand it keys.
-  if (!S_ISREG(st.st_mode)) return fail(EACCES);
+  if (e) return fail(e);
 
-  if (int e = t->call(HostCall::OPEN)) return fail(e);
-  const int access = mode == Mode::APPEND ? O_WRONLY | O_APPEND : O_RDWR;
-  t->fd_ = ::open(t->path_.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (t->fd_ < 0 && errno == EACCES && mode == Mode::CREATE)
-    t->fd_ = ::open(t->path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (t->fd_ < 0) return fail(errno);
-  const bool readable = (::fcntl(t->fd_, F_GETFL) & O_ACCMODE) == O_RDWR;
-  // What was opened is what was looked at, not something put there since.
-  if (::fstat(t->fd_, &st) != 0 || !S_ISREG(st.st_mode)) return fail(EACCES);
-  ::fcntl(t->fd_, F_SETFL, ::fcntl(t->fd_, F_GETFL) & ~O_NONBLOCK);
-
-  if (mode == Mode::APPEND) {
-    t->kind_ = Kind::APPEND;
-    t->old_length_ = uint64_t(st.st_size);
-    return t;
-  }
-
-  t->mode_ = st.st_mode & 07777;
-  t->owner_ = st.st_uid;
-  t->group_ = st.st_gid;
   // A new file put in the place of one with other names would leave those
   // names with the old contents.
-  if (st.st_nlink <= 1) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::filesystem::path candidate = folder_of(t->path_) / temporary_name();
-      int fd = -1;
-      if (int e = t->call(HostCall::OPEN)) {
-        errno = e;
-      } else {
-        fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
-      }
-      if (fd < 0 && errno == EEXIST) continue;
-      if (fd < 0) break;  // no room or no right to make one: written in place
-      ::close(t->fd_);
-      t->fd_ = fd;
-      t->temporary_ = candidate;
-      t->kind_ = Kind::REPLACE;
-      return t;
-    }
+  const bool copyable = t->old_.st_nlink <= 1 && uint64_t(t->old_.st_size) <= COPY_LIMIT &&
+                        (mode == Mode::CREATE || t->readable_);
+  if (copyable && t->make_temporary(0600) == 0 && t->copy_attributes() == 0 &&
+      (mode == Mode::CREATE || t->copy_old_contents() == 0)) {
+    t->kind_ = Kind::REPLACE;
+    return t;
   }
-  // In place the old contents must be read back first, to be restored.
-  if (!readable) return fail(EACCES);
+  t->drop_temporary();
+  if (mode == Mode::APPEND) {
+    t->kind_ = Kind::APPEND_IN_PLACE;
+    t->old_length_ = uint64_t(t->old_.st_size);
+    return t;
+  }
+  // In place the old contents must be read first, to be kept.
+  if (!t->readable_) return fail(EACCES);
   t->kind_ = Kind::IN_PLACE;
   return t;
+}
+
+// Opens the real file and locks it; ENOENT when there is none. The file
+// locked is the one the name stands for once the lock is held: another
+// writer may have renamed a new version over it while this one waited.
+int FileTransaction::open_target() {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    struct stat st {};
+    if (int e = files_.status(path_, &st)) return e;
+    // A pipe, a terminal or a device would hang the machine or hand it keys.
+    if (!S_ISREG(st.st_mode)) return EACCES;
+    // Opened without waiting, so that a pipe put there meanwhile cannot hang.
+    const int flags = O_NOCTTY | O_NONBLOCK;
+    int e = files_.open(path_, O_RDWR | flags, 0, &target_);
+    readable_ = e == 0;
+    if (e == EACCES) e = files_.open(path_, O_WRONLY | flags, 0, &target_);
+    if (e) return e;
+    // What was opened is what was looked at, not something put there since.
+    if ((e = files_.status(target_, &old_)) == 0 && !S_ISREG(old_.st_mode)) e = EACCES;
+    if (!e) e = files_.lock(target_, LOCK_PATIENCE);
+    struct stat now {};
+    if (!e) e = files_.status(target_, &old_);
+    const int named = e ? e : files_.status(path_, &now);
+    if (!e && named == 0 && same_file(now, old_)) return 0;
+    close_target();
+    if (e) return e;
+    if (named && named != ENOENT) return named;
+    // Replaced or removed while this one waited: looked at anew.
+  }
+  return EAGAIN;
+}
+
+int FileTransaction::make_temporary(mode_t mode) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path candidate = folder_of(path_) / temporary_name();
+    int e = files_.open(candidate, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, mode, &temporary_fd_);
+    if (e == EEXIST) continue;
+    if (e) return e;
+    temporary_ = candidate;
+    written_ = 0;
+    // Held until the end, so that no other run takes it for a stale one.
+    if ((e = files_.lock(temporary_fd_, std::chrono::milliseconds(0)))) drop_temporary();
+    return e;
+  }
+  return EEXIST;
+}
+
+// Owner, group, mode and every extended attribute (the access ACL is one)
+// of the old file onto the new version. A file that would change hands (a
+// file of another user's that this one may write) is not given a new
+// version at all.
+int FileTransaction::copy_attributes() {
+  struct stat made {};
+  if (int e = files_.status(temporary_fd_, &made)) return e;
+  if (made.st_uid != old_.st_uid || made.st_gid != old_.st_gid) {
+    if (int e = files_.set_owner(temporary_fd_, old_.st_uid, old_.st_gid)) return e;
+  }
+  if (int e = files_.set_mode(temporary_fd_, old_.st_mode & 07777)) return e;
+  std::vector<std::string> wanted, present;
+  if (int e = files_.attribute_names(target_, &wanted)) return e;
+  if (int e = files_.attribute_names(temporary_fd_, &present)) return e;
+  for (const std::string& name : wanted) {
+    std::string value, there;
+    if (int e = files_.get_attribute(target_, name, &value)) return e;
+    // Those the new file has already (a security label) need no right.
+    if (files_.get_attribute(temporary_fd_, name, &there) == 0 && there == value) continue;
+    if (int e = files_.set_attribute(temporary_fd_, name, value)) return e;
+  }
+  for (const std::string& name : present) {
+    if (std::find(wanted.begin(), wanted.end(), name) != wanted.end()) continue;
+    if (int e = files_.remove_attribute(temporary_fd_, name)) return e;
+  }
+  return 0;
+}
+
+int FileTransaction::copy_old_contents() {
+  std::vector<uint8_t> buffer(PIECE);
+  for (;;) {
+    std::size_t got = 0;
+    if (int e = files_.read(target_, buffer.data(), buffer.size(), int64_t(written_), &got))
+      return e;
+    if (got == 0) return 0;
+    int e = 0;
+    if (put(buffer.data(), got, &e) != long(got)) return e ? e : ENOSPC;
+  }
 }
 
 FileTransaction::~FileTransaction() {
   abandon();
 }
 
-void FileTransaction::close_descriptor() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+void FileTransaction::drop_temporary() {
+  if (temporary_fd_ >= 0) files_.close(temporary_fd_);
+  temporary_fd_ = -1;
+  if (!temporary_.empty()) files_.unlink(temporary_);
+  temporary_.clear();
 }
 
-long FileTransaction::host_write(int fd, const uint8_t* data, std::size_t count, int64_t offset,
-                                 int* error) {
-  std::size_t wanted = count;
-  // Written in place, the space was reserved before.
-  const bool charged = faults_ && faults_->space_left && offset < 0;
-  if (charged) wanted = std::size_t(std::min<uint64_t>(wanted, *faults_->space_left));
-  std::size_t done = 0;
-  while (done < wanted) {
-    ssize_t n;
-    if (int e = call(HostCall::WRITE)) {
-      errno = e;
-      n = -1;
-    } else if (offset < 0) {
-      n = ::write(fd, data + done, wanted - done);
-    } else {
-      n = ::pwrite(fd, data + done, wanted - done, off_t(offset + int64_t(done)));
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && disk_full(errno)) break;
-    if (n < 0) {
-      *error = errno;
-      if (charged) *faults_->space_left -= done;
-      return -1;
-    }
-    done += std::size_t(n);
+void FileTransaction::close_target() {
+  if (target_ >= 0) files_.close(target_);
+  target_ = -1;
+}
+
+// Into the temporary file at its end; a full disk takes what fits.
+long FileTransaction::put(const uint8_t* data, std::size_t count, int* error) {
+  std::size_t put = 0;
+  const int e = files_.write(temporary_fd_, data, count, int64_t(written_), &put);
+  written_ += put;
+  if (e && !is_disk_full(e)) {
+    *error = e;
+    return -1;
   }
-  if (charged) *faults_->space_left -= done;
-  return long(done);
+  return long(put);
 }
 
 long FileTransaction::write(const uint8_t* data, std::size_t count, int* error) {
-  if (done_ || fd_ < 0) {
+  if (done_) {
     *error = EBADF;
     return -1;
   }
-  if (kind_ == Kind::IN_PLACE) {
+  if (kind_ == Kind::IN_PLACE || kind_ == Kind::APPEND_IN_PLACE) {
     staged_.append(reinterpret_cast<const char*>(data), count);
     return long(count);
   }
-  return host_write(fd_, data, count, -1, error);
+  return put(data, count, error);
 }
 
-namespace {
-
-int sync_descriptor(int fd) {
-  // A file system that keeps nothing to flush says so with EINVAL.
-  if (::fsync(fd) != 0 && errno != EINVAL) return errno;
-  return 0;
+int FileTransaction::read(uint8_t* data, std::size_t count, uint64_t offset, std::size_t* got) {
+  *got = 0;
+  if (done_) return EBADF;
+  switch (kind_) {
+    case Kind::NEW:
+    case Kind::REPLACE: return files_.read(temporary_fd_, data, count, int64_t(offset), got);
+    case Kind::IN_PLACE: return files_.read(target_, data, count, int64_t(offset), got);
+    case Kind::APPEND_IN_PLACE: return EBADF;
+  }
+  return EBADF;
 }
 
-}  // namespace
-
-int FileTransaction::sync_folder(const std::filesystem::path& of) const {
-  if (int e = call(HostCall::SYNC_FOLDER)) return e;
-  const int dir = ::open(folder_of(of).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return errno;
-  const int e = sync_descriptor(dir);
-  ::close(dir);
-  return e;
+void FileTransaction::flush_folder() {
+  if (int e = files_.sync_folder(folder_of(path_))) {
+    warning_ = "the new contents of " + path_.string() +
+               " are in place, but the disk did not confirm them (" + std::strerror(e) +
+               "): they may be lost if the system stops now";
+  }
 }
 
 int FileTransaction::commit() {
-  if (done_) return fd_ < 0 ? EBADF : 0;
+  if (done_) return EBADF;
   done_ = true;
-  auto sync = [&] {
-    if (int e = call(HostCall::SYNC)) return e;
-    return sync_descriptor(fd_);
-  };
-  auto close_checked = [&] {
-    int e = call(HostCall::CLOSE);
-    if (::close(fd_) != 0 && e == 0 && errno != EINTR) e = errno;
-    fd_ = -1;
-    return e;
-  };
-
+  int e = EINVAL;
   switch (kind_) {
-    case Kind::NEW: {
-      int e = sync();
-      if (e) {
-        close_descriptor();
-      } else {
-        e = close_checked();
-      }
-      if (!e) e = sync_folder(path_);
-      if (e) ::unlink(path_.c_str());
-      return e;
-    }
-    case Kind::REPLACE: {
-      int e = sync();
-      if (!e) e = call(HostCall::OWNER);
-      if (!e) {
-        // The owner only where the process may set it, the group where it
-        // may; the mode last, as a change of owner may clear its set-id bits.
-        if (::fchown(fd_, owner_, group_) != 0) {
-          const int ignored = ::fchown(fd_, uid_t(-1), group_);
-          (void)ignored;
-        }
-        if (::fchmod(fd_, mode_t(mode_)) != 0) e = errno;
-      }
-      if (e) {
-        close_descriptor();
-      } else {
-        e = close_checked();
-      }
-      if (!e) e = call(HostCall::RENAME);
-      if (!e && ::rename(temporary_.c_str(), path_.c_str()) != 0) e = errno;
-      if (e) {
-        ::unlink(temporary_.c_str());
-        return e;
-      }
-      return sync_folder(path_);
-    }
-    case Kind::APPEND: {
-      if (int e = sync()) {
-        done_ = false;
-        abandon();
-        return e;
-      }
-      if (int e = close_checked()) {
-        // Closed already: opened once more to be cut back.
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd >= 0) {
-          if (::ftruncate(fd, off_t(old_length_)) == 0) sync_descriptor(fd);
-          ::close(fd);
-        }
-        return e;
-      }
-      return 0;
-    }
-    case Kind::IN_PLACE: return commit_in_place();
+    case Kind::NEW: e = commit_new(); break;
+    case Kind::REPLACE: e = commit_replace(); break;
+    case Kind::IN_PLACE: e = commit_in_place(); break;
+    case Kind::APPEND_IN_PLACE: e = commit_append_in_place(); break;
   }
-  return EINVAL;
+  drop_temporary();
+  close_target();
+  return e;
+}
+
+int FileTransaction::commit_new() {
+  int e = files_.sync(temporary_fd_);
+  if (e == EINVAL) e = 0;
+  if (e) return e;
+  // The name only if no one has taken it meanwhile.
+  e = files_.rename(temporary_, path_, false);
+  if (e == EINVAL || e == ENOSYS || e == EOPNOTSUPP) {
+    // A file system that cannot rename so: a second name, and the temporary
+    // one removed (should that fail, the next run removes it).
+    e = files_.link(temporary_, path_);
+    if (e == 0) {
+      files_.unlink(temporary_);
+    } else if (e == EPERM || e == EOPNOTSUPP || e == ENOSYS || e == EMLINK) {
+      // Nor make links (a file system of the browser build's says EMLINK to
+      // every one): the name is taken by an empty file first, which the
+      // complete one then replaces. A reader meanwhile sees an empty file,
+      // never a part of one.
+      int placeholder = -1;
+      e = files_.open(path_, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0666, &placeholder);
+      if (e == 0) {
+        files_.close(placeholder);
+        e = files_.rename(temporary_, path_, true);
+        if (e) files_.unlink(path_);
+      }
+    }
+  }
+  if (e == EEXIST && mode_ == Mode::APPEND) return append_after_all();
+  if (e) return e;
+  temporary_.clear();  // it has its name now
+  flush_folder();
+  return 0;
+}
+
+// Another writer made the file while this one wrote a new one: the bytes are
+// added to what it made instead.
+int FileTransaction::append_after_all() {
+  std::string bytes(std::size_t(written_), '\0');
+  std::size_t got = 0;
+  if (int e = files_.read(temporary_fd_, bytes.data(), bytes.size(), 0, &got)) return e;
+  int e = 0;
+  auto again = begin(files_, path_, Mode::APPEND, &e);
+  if (!again) return e;
+  const long n = again->write(reinterpret_cast<const uint8_t*>(bytes.data()), got, &e);
+  if (n != long(got)) return e ? e : ENOSPC;
+  e = again->commit();
+  warning_ = again->warning();
+  return e;
+}
+
+int FileTransaction::commit_replace() {
+  int e = files_.sync(temporary_fd_);
+  if (e == EINVAL) e = 0;
+  // Writing clears the set-user and set-group bits: given back.
+  struct stat st {};
+  if (!e) e = files_.status(temporary_fd_, &st);
+  if (!e && (st.st_mode & 07777) != (old_.st_mode & 07777))
+    e = files_.set_mode(temporary_fd_, old_.st_mode & 07777);
+  if (!e) e = files_.rename(temporary_, path_, true);
+  if (e) return e;
+  temporary_.clear();
+  flush_folder();
+  return 0;
+}
+
+int FileTransaction::read_old(std::string* old) {
+  uint8_t buffer[PIECE];
+  for (;;) {
+    std::size_t got = 0;
+    if (int e = files_.read(target_, buffer, sizeof buffer, int64_t(old->size()), &got)) return e;
+    if (got == 0) return 0;
+    old->append(reinterpret_cast<const char*>(buffer), got);
+    if (old->size() > COPY_LIMIT) return EFBIG;
+  }
+}
+
+// The old contents beside the file, on the disk, before any of its bytes is
+// written over.
+int FileTransaction::keep_recovery(const std::string& old) {
+  const std::string base = path_.filename().string() + RECOVERY_SUFFIX;
+  int fd = -1, e = EEXIST;
+  for (int n = 1; n < 100 && e == EEXIST; ++n) {
+    recovery_ = folder_of(path_) / (n == 1 ? base : base + "-" + std::to_string(n));
+    e = files_.open(recovery_, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0600, &fd);
+  }
+  if (e) {
+    recovery_.clear();
+    return e;
+  }
+  std::size_t put = 0;
+  e = files_.write(fd, old.data(), old.size(), 0, &put);
+  if (!e) e = files_.sync(fd);
+  if (e == EINVAL) e = 0;
+  const int closed = files_.close(fd);
+  if (!e) e = closed;
+  if (!e) e = files_.sync_folder(folder_of(path_));
+  if (e) forget_recovery();
+  return e;
+}
+
+void FileTransaction::forget_recovery() {
+  if (files_.unlink(recovery_) != 0)
+    warning_ = "the recovery file " + recovery_.string() + " could not be removed; " +
+               path_.string() + " is whole without it";
+  recovery_.clear();
 }
 
 int FileTransaction::commit_in_place() {
-  // The old contents, to be written back should the new ones fail.
   std::string old;
-  int e = call(HostCall::READ);
-  for (uint8_t buffer[65536]; !e;) {
-    const ssize_t n = ::pread(fd_, buffer, sizeof buffer, off_t(old.size()));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) e = errno;
-    if (n <= 0) break;
-    old.append(reinterpret_cast<const char*>(buffer), std::size_t(n));
-    if (old.size() > IN_PLACE_LIMIT) e = EFBIG;
-  }
-  if (e) {
-    close_descriptor();
-    return e;
-  }
+  int e = read_old(&old);
+  if (!e) e = keep_recovery(old);
+  if (e) return e;
 
   const uint64_t length = staged_.size();
   if (length > old.size()) {
     // The room for the new contents first, so that a full disk is found
     // before any old byte is written over.
-    const uint64_t growth = length - old.size();
-    e = call(HostCall::ALLOCATE);
-    if (!e && faults_ && faults_->space_left) {
-      if (*faults_->space_left < growth) {
-        e = ENOSPC;
-      } else {
-        *faults_->space_left -= growth;
-      }
-    }
-    if (!e) e = ::posix_fallocate(fd_, 0, off_t(length));
+    e = files_.allocate(target_, length);
     // A file system that cannot reserve space leaves it to the writing.
     if (e == EOPNOTSUPP || e == EINVAL) e = 0;
     if (e) {
-      const int ignored = ::ftruncate(fd_, off_t(old.size()));
-      (void)ignored;
-      close_descriptor();
+      files_.truncate(target_, old.size());
+      forget_recovery();
       return e;
     }
   }
-
-  const long written =
-      host_write(fd_, reinterpret_cast<const uint8_t*>(staged_.data()), staged_.size(), 0, &e);
-  if (!e && uint64_t(written) != length) e = ENOSPC;
-  if (!e) e = call(HostCall::TRUNCATE);
-  if (!e && ::ftruncate(fd_, off_t(length)) != 0) e = errno;
-  if (!e) e = call(HostCall::SYNC);
-  if (!e) e = sync_descriptor(fd_);
-  if (e) {
-    restore_in_place(old);
-    close_descriptor();
+  std::size_t put = 0;
+  e = files_.write(target_, staged_.data(), staged_.size(), 0, &put);
+  if (!e) e = files_.truncate(target_, length);
+  if (!e) e = files_.sync(target_);
+  if (e == EINVAL) e = 0;
+  if (e && !restore(old)) {
+    warning_ = path_.string() + " could not be put back as it was after a failed write (" +
+               std::strerror(e) + "); its old contents are kept in " + recovery_.string();
     return e;
   }
-  int closed = call(HostCall::CLOSE);
-  if (::close(fd_) != 0 && closed == 0 && errno != EINTR) closed = errno;
-  fd_ = -1;
-  if (closed) {
-    // Closed already: opened once more to be put back.
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (fd_ >= 0) restore_in_place(old);
-    close_descriptor();
-  }
-  return closed;
+  forget_recovery();
+  return e;
 }
 
-void FileTransaction::restore_in_place(const std::string& old) {
-  // Written back and read again until they are what they were.
+// Written back and read again until they are what they were.
+bool FileTransaction::restore(const std::string& old) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    int e = 0;
-    const long n = host_write(fd_, reinterpret_cast<const uint8_t*>(old.data()), old.size(), 0, &e);
-    if (e || uint64_t(n) != old.size()) continue;
-    if (::ftruncate(fd_, off_t(old.size())) != 0) continue;
-    sync_descriptor(fd_);
+    std::size_t put = 0;
+    if (files_.write(target_, old.data(), old.size(), 0, &put)) continue;
+    if (files_.truncate(target_, old.size())) continue;
+    const int synced = files_.sync(target_);
+    if (synced && synced != EINVAL) continue;
     std::string check(old.size(), '\0');
     std::size_t got = 0;
-    while (got < check.size()) {
-      const ssize_t r = ::pread(fd_, check.data() + got, check.size() - got, off_t(got));
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) break;
-      got += std::size_t(r);
-    }
-    if (got == old.size() && check == old) return;
+    if (files_.read(target_, check.data(), check.size(), 0, &got) == 0 && got == old.size() &&
+        check == old)
+      return true;
   }
+  return false;
+}
+
+int FileTransaction::commit_append_in_place() {
+  if (staged_.empty()) return 0;
+  std::size_t put = 0;
+  int e = files_.write(target_, staged_.data(), staged_.size(), int64_t(old_length_), &put);
+  if (!e) e = files_.sync(target_);
+  if (e == EINVAL) e = 0;
+  if (e) {
+    // Under the lock no other writer of this program has added since.
+    int cut = files_.truncate(target_, old_length_);
+    if (!cut) cut = files_.sync(target_);
+    if (cut && cut != EINVAL)
+      warning_ = path_.string() + " may end in a part of a block that could not be added (" +
+                 std::strerror(e) + ")";
+  }
+  return e;
 }
 
 void FileTransaction::abandon() {
   if (done_) return;
   done_ = true;
-  switch (kind_) {
-    case Kind::NEW:
-      close_descriptor();
-      ::unlink(path_.c_str());
-      break;
-    case Kind::REPLACE:
-      close_descriptor();
-      ::unlink(temporary_.c_str());
-      break;
-    case Kind::APPEND:
-      if (call(HostCall::TRUNCATE) == 0 && ::ftruncate(fd_, off_t(old_length_)) == 0) {
-        sync_descriptor(fd_);
-      }
-      close_descriptor();
-      break;
-    case Kind::IN_PLACE: close_descriptor(); break;
-  }
+  drop_temporary();
+  close_target();
 }
 
 }  // namespace movilex

@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
+
+#include "platform/file_transaction.h"
 
 extern char** environ;
 
@@ -22,17 +25,19 @@ char fold(char c) {
   return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
 
-int append_to_capture(const std::filesystem::path& capture, const std::string& bytes,
-                      HostFaults* faults) {
+int append_to_capture(PrinterState& printers, const std::filesystem::path& capture,
+                      const std::string& bytes, HostFiles& files) {
   int error = 0;
-  auto file = FileTransaction::begin(capture, FileTransaction::Mode::APPEND, faults, &error);
+  auto file = FileTransaction::begin(files, capture, FileTransaction::Mode::APPEND, &error);
   if (!file) return error;
   const long n = file->write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &error);
   if (n < 0 || std::size_t(n) != bytes.size()) {
     file->abandon();
     return error ? error : ENOSPC;
   }
-  return file->commit();
+  error = file->commit();
+  if (!file->warning().empty()) printers.problems.push_back(file->warning());
+  return error;
 }
 
 // The job goes to the command as its standard input, from a file in memory,
@@ -122,10 +127,10 @@ bool host_has_print_command() {
 }
 
 int print_job(PrinterState& printers, const PrinterOutput& route, const std::string& device,
-              const std::string& bytes, HostFaults* faults) {
+              const std::string& bytes, HostFiles& files) {
   reap_print_jobs(printers, false);
   if (!route.command.empty()) return start_print_command(printers, route.command, device, bytes);
-  return append_to_capture(route.capture, bytes, faults);
+  return append_to_capture(printers, route.capture, bytes, files);
 }
 
 void reap_print_jobs(PrinterState& printers, bool wait) {
@@ -152,6 +157,19 @@ void reap_print_jobs(PrinterState& printers, bool wait) {
     }
     running.erase(running.begin() + std::ptrdiff_t(i));
   }
+}
+
+void finish_print_jobs(PrinterState& printers, std::chrono::milliseconds patience) {
+  const auto until = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    reap_print_jobs(printers, false);
+    if (printers.running.empty() || std::chrono::steady_clock::now() >= until) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  for (const PrintJob& job : printers.running)
+    printers.problems.push_back("the print command " + job.command + " for " + job.device +
+                                " is still running");
+  printers.running.clear();
 }
 
 }  // namespace movilex

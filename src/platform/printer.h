@@ -1,19 +1,21 @@
 #pragma once
 // The printer ports (PRN, LPT1 to LPT3). A job is what one open of the
 // device was given; when the device is closed it goes to the host's print
-// command, started without a shell and not waited for, or, where the host
+// command, started without a shell and not waited for (until the session
+// ends, and then only for a moment), or, where the host
 // has no print command, to the end of a capture file in the current folder,
 // one a device (PRN.TXT, LPT1.TXT...), as PC emulators keep a printer's
 // output.
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "platform/file_transaction.h"
+#include "platform/host_files.h"
 
 namespace movilex {
 
@@ -36,7 +38,8 @@ struct PrinterState {
   // its capture file.
   std::map<std::string, PrinterOutput> outputs;
   std::vector<PrintJob> running;
-  // Jobs that ended badly after they were handed over, for the host to tell.
+  // Jobs that ended badly after they were handed over, and capture files
+  // the disk did not confirm, for the host to tell.
   std::vector<std::string> problems;
 };
 
@@ -51,10 +54,14 @@ bool host_has_print_command();
 // whole (it is then as it was) or of a print command that could not be
 // started.
 int print_job(PrinterState& printers, const PrinterOutput& route, const std::string& device,
-              const std::string& bytes, HostFaults* faults);
+              const std::string& bytes, HostFiles& files);
 
 // Collects the print commands that have ended, without waiting for the
 // others; with `wait`, waits for them all.
 void reap_print_jobs(PrinterState& printers, bool wait);
+
+// At the end of a session: waits up to `patience` for the print commands
+// still running, then names each that still runs among the problems.
+void finish_print_jobs(PrinterState& printers, std::chrono::milliseconds patience);
 
 }  // namespace movilex

@@ -6,10 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <utility>
 
 namespace movilex::testing {
 
@@ -30,7 +34,7 @@ int milliseconds_until(Clock::time_point end) {
 }  // namespace
 
 PtyRun::PtyRun(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-               const std::string& folder, int rows, int columns) {
+               const std::string& folder, int rows, int columns, int cell_width, int cell_height) {
   std::vector<std::string> env;
   for (const char* name : {"PATH", "HOME", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
     if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
@@ -45,6 +49,8 @@ PtyRun::PtyRun(const std::vector<std::string>& argv, const std::vector<std::stri
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_xpixel = static_cast<unsigned short>(columns * cell_width);
+  size.ws_ypixel = static_cast<unsigned short>(rows * cell_height);
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ == 0) {
     if (chdir(folder.c_str()) != 0) _exit(126);
@@ -70,6 +76,11 @@ void PtyRun::type(std::string_view bytes) {
   }
 }
 
+void PtyRun::answer(std::string query, std::string reply) {
+  query_ = std::move(query);
+  reply_ = std::move(reply);
+}
+
 bool PtyRun::read_some(int milliseconds) {
   if (master_ < 0) return false;
   pollfd p{master_, POLLIN, 0};
@@ -79,6 +90,10 @@ bool PtyRun::read_some(int milliseconds) {
   const ssize_t n = read(master_, buffer, sizeof buffer);
   if (n > 0) {
     output_.append(buffer, std::size_t(n));
+    if (!query_.empty() && output_.find(query_) != std::string::npos) {
+      query_.clear();
+      type(reply_);
+    }
     return true;
   }
   return n < 0 && (errno == EINTR || errno == EAGAIN);
@@ -98,6 +113,22 @@ void PtyRun::read_for(double seconds) {
   const auto end = after(seconds);
   while (Clock::now() < end && read_some(milliseconds_until(end))) {
   }
+}
+
+void PtyRun::read_until_quiet(double quiet_seconds, double seconds) {
+  const auto end = after(seconds);
+  const int quiet = int(quiet_seconds * 1000);
+  while (Clock::now() < end) {
+    const std::size_t before = output_.size();
+    if (!read_some(std::min(quiet, milliseconds_until(end))) || output_.size() == before) return;
+  }
+}
+
+std::string PtyRun::memory_maps() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/maps");
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 int PtyRun::wait_exit(double seconds) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,11 +80,33 @@ bool TraceFile::open(const std::filesystem::path& path, std::string* error) {
     *error = "a trace is already being written";
     return false;
   }
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  // Opened without waiting: a pipe that no program reads is refused at once
+  // instead of holding the run up before it starts.
+  do {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                 0666);
+  } while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) {
-    *error = std::strerror(errno);
+    *error = errno == ENXIO ? "no program reads the pipe" : std::strerror(errno);
     return false;
   }
+  // A file, a pipe or the standard output, wherever it leads; a terminal or
+  // another device of its own would take the trace in the middle of
+  // something else.
+  // The trace's own kind is looked at whether or not the standard output
+  // can be (it may be closed, or not a file of this system's).
+  struct stat st {
+  }, out{};
+  const bool known = ::fstat(fd_, &st) == 0;
+  const bool is_output = known && ::fstat(STDOUT_FILENO, &out) == 0 && st.st_dev == out.st_dev &&
+                         st.st_ino == out.st_ino;
+  if (!is_output && !(known && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)))) {
+    ::close(fd_);
+    fd_ = -1;
+    *error = "not a file, a pipe or the standard output";
+    return false;
+  }
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   buffer_ = std::make_unique<char[]>(CAPACITY);
   used_ = 0;
   failed_ = false;

@@ -1,8 +1,11 @@
 #include "frontends/play/trace_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -83,14 +86,46 @@ TEST_F(TraceFileTest, RefusesASecondTraceAndAFileItCannotWrite) {
   EXPECT_FALSE(nowhere.open(dir_ / "missing" / "trace.txt", &error));
   EXPECT_NE(error.find("No such file"), std::string::npos) << error;
   EXPECT_FALSE(nowhere.add("key F1", &error));
+}
 
-  // A full disk shows when the lines are written, at the latest on closing.
-  TraceFile full;
-  ASSERT_TRUE(full.open("/dev/full", &error)) << error;
-  EXPECT_TRUE(full.add("key F1", &error));
-  error.clear();
-  EXPECT_FALSE(full.close(&error));
-  EXPECT_NE(error.find("No space left"), std::string::npos) << error;
+// A trace goes to a file, a pipe or the standard output. A pipe that no
+// program reads is refused at once rather than waited on, and so is any
+// other device; a reader that goes away shows when the lines are written,
+// at the latest on closing.
+TEST_F(TraceFileTest, TargetsOtherThanFilesAndPipes) {
+  const fs::path pipe = dir_ / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  struct Case {
+    fs::path target;
+    const char* error;
+  };
+  const Case refused[] = {
+      {pipe, "no program reads the pipe"},
+      {"/dev/zero", "not a file, a pipe or the standard output"},
+      {dir_, "Is a directory"},
+  };
+  for (const Case& c : refused) {
+    std::string error;
+    TraceFile t;
+    EXPECT_FALSE(t.open(c.target, &error)) << c.target;
+    EXPECT_EQ(error, c.error) << c.target;
+  }
+
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::string error;
+  TraceFile t;
+  ASSERT_TRUE(t.open(pipe, &error)) << error;
+  EXPECT_TRUE(t.add("key F1", &error));
+  ::close(reader);
+  // The program ignores SIGPIPE, so that the write fails instead.
+  struct sigaction ignore {
+  }, previous{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &previous);
+  EXPECT_FALSE(t.close(&error));
+  ::sigaction(SIGPIPE, &previous, nullptr);
+  EXPECT_EQ(error, "Broken pipe");
 }
 
 }  // namespace

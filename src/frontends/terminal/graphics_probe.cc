@@ -127,9 +127,9 @@ ProbeReply parse_probe_reply(std::string_view bytes) {
   ProbeReply r;
   if (auto parameters = device_attributes(bytes)) {
     r.answered = true;
-    r.sixel = has_parameter(*parameters, "4");
+    if (has_parameter(*parameters, "4")) r.graphics = GraphicsProtocol::SIXEL;
   }
-  r.kitty = kitty_answered_ok(bytes);
+  if (kitty_answered_ok(bytes)) r.graphics = GraphicsProtocol::KITTY;
   r.sixel_display_mode = private_mode(bytes, 80);
   cell_size(bytes, &r.cell_width, &r.cell_height);
   graphics_limit(bytes, &r.limit_width, &r.limit_height);
@@ -189,14 +189,7 @@ GraphicsProtocol choose_graphics_protocol(const GraphicsEnvironment& env) {
   if (env.forced == "kitty") return GraphicsProtocol::KITTY;
   if (env.forced == "symbols") return GraphicsProtocol::SYMBOLS;
   if (inside_multiplexer(env.term, env.tmux_set)) return GraphicsProtocol::SYMBOLS;
-  if (env.probe) {
-    if (env.probe->kitty) return GraphicsProtocol::KITTY;
-    if (env.probe->sixel) return GraphicsProtocol::SIXEL;
-    return GraphicsProtocol::SYMBOLS;
-  }
-  if (env.database_kitty) return GraphicsProtocol::KITTY;
-  if (env.database_sixel) return GraphicsProtocol::SIXEL;
-  return GraphicsProtocol::SYMBOLS;
+  return env.probe ? env.probe->graphics : env.database;
 }
 
 bool probe_needed(const GraphicsEnvironment& env) {
@@ -204,13 +197,16 @@ bool probe_needed(const GraphicsEnvironment& env) {
   return !forced && !inside_multiplexer(env.term, env.tmux_set);
 }
 
-void database_graphics(bool* sixel, bool* kitty) {
-  *sixel = *kitty = false;
+GraphicsProtocol database_graphics() {
   ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), environ);
-  if (!info) return;
-  *sixel = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS);
-  *kitty = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
+  if (!info) return GraphicsProtocol::SYMBOLS;
+  GraphicsProtocol found = GraphicsProtocol::SYMBOLS;
+  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS)) found = GraphicsProtocol::SIXEL;
+  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) {
+    found = GraphicsProtocol::KITTY;
+  }
   chafa_term_info_unref(info);
+  return found;
 }
 
 }  // namespace movilex

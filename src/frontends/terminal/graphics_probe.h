@@ -25,8 +25,9 @@ std::string_view graphics_probe_query();
 
 struct ProbeReply {
   bool answered = false;  // the device attributes reply has come
-  bool sixel = false;     // parameter 4 in it
-  bool kitty = false;     // the graphics query was answered OK
+  // What the terminal showed it takes: kitty where the graphics query was
+  // answered OK, else sixel where the attributes have parameter 4.
+  GraphicsProtocol graphics = GraphicsProtocol::SYMBOLS;
   // Sixel display mode (DECSDM) is set: images go to the top left and never
   // scroll the screen. Nothing when the terminal did not say.
   std::optional<bool> sixel_display_mode;
@@ -53,8 +54,7 @@ struct GraphicsEnvironment {
   std::string_view term;    // $TERM
   bool tmux_set = false;    // $TMUX
   std::optional<ProbeReply> probe;
-  bool database_sixel = false;  // libchafa's terminal database
-  bool database_kitty = false;
+  GraphicsProtocol database = GraphicsProtocol::SYMBOLS;  // libchafa's terminal database
 };
 
 // Forced, else symbols inside a multiplexer, else the terminal's own answer
@@ -64,7 +64,8 @@ GraphicsProtocol choose_graphics_protocol(const GraphicsEnvironment& env);
 // Whether the probe is worth its wait.
 bool probe_needed(const GraphicsEnvironment& env);
 
-// What libchafa's database says about the terminal of this environment.
-void database_graphics(bool* sixel, bool* kitty);
+// What libchafa's database says the terminal of this environment takes,
+// kitty before sixel.
+GraphicsProtocol database_graphics();
 
 }  // namespace movilex

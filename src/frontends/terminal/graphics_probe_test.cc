@@ -13,27 +13,30 @@ TEST(GraphicsProbe, QueryEndsWithTheDeviceAttributesRequest) {
 }
 
 TEST(GraphicsProbe, Replies) {
+  constexpr GraphicsProtocol NONE = GraphicsProtocol::SYMBOLS, SIXEL = GraphicsProtocol::SIXEL,
+                             KITTY = GraphicsProtocol::KITTY;
   struct Case {
     std::string_view bytes;
-    bool answered, sixel, kitty;
+    bool answered;
+    GraphicsProtocol graphics;
   };
   const Case cases[] = {
-      {"\x1b[?62;4;22c", true, true, false},  // a VT340-like terminal with sixel
-      {"\x1b[?4;1c", true, true, false},
-      {"\x1b[?62;22c", true, false, false},     // no sixel
-      {"\x1b[?64;14;44c", true, false, false},  // 14 and 44 contain a 4, but are not 4
-      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c", true, false, true},
-      {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62c", true, false, false},
-      {"\x1b_Gi=31;OK\x1b\\", false, false, true},  // the attributes are yet to come
-      {"\x1b[?62;4", false, false, false},          // cut off
-      {"ab\x1b[?1;2;4cxy", true, true, false},      // typed keys around it
-      {"", false, false, false},
+      {"\x1b[?62;4;22c", true, SIXEL},  // a VT340-like terminal with sixel
+      {"\x1b[?4;1c", true, SIXEL},
+      {"\x1b[?62;22c", true, NONE},     // no sixel
+      {"\x1b[?64;14;44c", true, NONE},  // 14 and 44 contain a 4, but are not 4
+      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c", true, KITTY},
+      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", true, KITTY},  // kitty before sixel
+      {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62c", true, NONE},
+      {"\x1b_Gi=31;OK\x1b\\", false, KITTY},  // the attributes are yet to come
+      {"\x1b[?62;4", false, NONE},            // cut off
+      {"ab\x1b[?1;2;4cxy", true, SIXEL},      // typed keys around it
+      {"", false, NONE},
   };
   for (const Case& c : cases) {
     const ProbeReply r = parse_probe_reply(c.bytes);
     EXPECT_EQ(r.answered, c.answered) << c.bytes.substr(1);
-    EXPECT_EQ(r.sixel, c.sixel) << c.bytes.substr(1);
-    EXPECT_EQ(r.kitty, c.kitty) << c.bytes.substr(1);
+    EXPECT_EQ(r.graphics, c.graphics) << c.bytes.substr(1);
   }
 }
 
@@ -49,37 +52,38 @@ TEST(GraphicsProbe, SixelDisplayModeAndCellSize) {
 }
 
 TEST(GraphicsProbe, Choice) {
-  auto reply = [](bool sixel, bool kitty) {
+  constexpr GraphicsProtocol NONE = GraphicsProtocol::SYMBOLS, SIXEL = GraphicsProtocol::SIXEL,
+                             KITTY = GraphicsProtocol::KITTY;
+  auto reply = [](GraphicsProtocol graphics) {
     ProbeReply r;
     r.answered = true;
-    r.sixel = sixel;
-    r.kitty = kitty;
+    r.graphics = graphics;
     return r;
   };
-  const ProbeReply sixel = reply(true, false);
-  const ProbeReply kitty_and_sixel = reply(true, true);
-  const ProbeReply neither = reply(false, false);
+  const ProbeReply sixel = reply(SIXEL);
+  const ProbeReply kitty = reply(KITTY);
+  const ProbeReply neither = reply(NONE);
   struct Case {
     GraphicsEnvironment env;
     GraphicsProtocol protocol;
   };
   const Case cases[] = {
-      {{"", "xterm-256color", false, sixel, false, false}, GraphicsProtocol::SIXEL},
-      {{"", "xterm-kitty", false, kitty_and_sixel, false, false}, GraphicsProtocol::KITTY},
-      {{"", "xterm-256color", false, neither, true, false}, GraphicsProtocol::SYMBOLS},
+      {{"", "xterm-256color", false, sixel, NONE}, GraphicsProtocol::SIXEL},
+      {{"", "xterm-kitty", false, kitty, NONE}, GraphicsProtocol::KITTY},
+      {{"", "xterm-256color", false, neither, SIXEL}, GraphicsProtocol::SYMBOLS},
       // No answer: the database decides.
-      {{"", "xterm-256color", false, std::nullopt, true, false}, GraphicsProtocol::SIXEL},
-      {{"", "xterm-kitty", false, std::nullopt, true, true}, GraphicsProtocol::KITTY},
-      {{"", "dumb", false, std::nullopt, false, false}, GraphicsProtocol::SYMBOLS},
+      {{"", "xterm-256color", false, std::nullopt, SIXEL}, GraphicsProtocol::SIXEL},
+      {{"", "xterm-kitty", false, std::nullopt, KITTY}, GraphicsProtocol::KITTY},
+      {{"", "dumb", false, std::nullopt, NONE}, GraphicsProtocol::SYMBOLS},
       // Multiplexers drop images: symbols whatever the terminal outside says.
-      {{"", "tmux-256color", false, sixel, true, true}, GraphicsProtocol::SYMBOLS},
-      {{"", "screen-256color", false, sixel, true, true}, GraphicsProtocol::SYMBOLS},
-      {{"", "xterm-256color", true, sixel, true, true}, GraphicsProtocol::SYMBOLS},
+      {{"", "tmux-256color", false, sixel, KITTY}, GraphicsProtocol::SYMBOLS},
+      {{"", "screen-256color", false, sixel, KITTY}, GraphicsProtocol::SYMBOLS},
+      {{"", "xterm-256color", true, sixel, KITTY}, GraphicsProtocol::SYMBOLS},
       // Forced, also inside tmux; an unknown value is ignored.
-      {{"sixel", "tmux-256color", true, std::nullopt, false, false}, GraphicsProtocol::SIXEL},
-      {{"kitty", "xterm", false, neither, false, false}, GraphicsProtocol::KITTY},
-      {{"symbols", "xterm-kitty", false, kitty_and_sixel, true, true}, GraphicsProtocol::SYMBOLS},
-      {{"pixels", "xterm", false, sixel, false, false}, GraphicsProtocol::SIXEL},
+      {{"sixel", "tmux-256color", true, std::nullopt, NONE}, GraphicsProtocol::SIXEL},
+      {{"kitty", "xterm", false, neither, NONE}, GraphicsProtocol::KITTY},
+      {{"symbols", "xterm-kitty", false, kitty, KITTY}, GraphicsProtocol::SYMBOLS},
+      {{"pixels", "xterm", false, sixel, NONE}, GraphicsProtocol::SIXEL},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(choose_graphics_protocol(c.env), c.protocol) << c.env.forced << " " << c.env.term;
@@ -87,11 +91,12 @@ TEST(GraphicsProbe, Choice) {
 }
 
 TEST(GraphicsProbe, NoProbeWhenForcedOrInsideAMultiplexer) {
-  EXPECT_TRUE(probe_needed({"", "xterm-256color", false, {}, false, false}));
-  EXPECT_TRUE(probe_needed({"pixels", "xterm-256color", false, {}, false, false}));
-  EXPECT_FALSE(probe_needed({"symbols", "xterm-256color", false, {}, false, false}));
-  EXPECT_FALSE(probe_needed({"", "screen", false, {}, false, false}));
-  EXPECT_FALSE(probe_needed({"", "xterm-256color", true, {}, false, false}));
+  constexpr GraphicsProtocol NONE = GraphicsProtocol::SYMBOLS;
+  EXPECT_TRUE(probe_needed({"", "xterm-256color", false, {}, NONE}));
+  EXPECT_TRUE(probe_needed({"pixels", "xterm-256color", false, {}, NONE}));
+  EXPECT_FALSE(probe_needed({"symbols", "xterm-256color", false, {}, NONE}));
+  EXPECT_FALSE(probe_needed({"", "screen", false, {}, NONE}));
+  EXPECT_FALSE(probe_needed({"", "xterm-256color", true, {}, NONE}));
 }
 
 TEST(GraphicsProbe, NoTerminalNoProbe) {

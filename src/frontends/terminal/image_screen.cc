@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <tuple>
 #include <utility>
 
-#include "frontends/terminal/pixel_image.h"
 #include "frontends/terminal/terminal_colours.h"
 #include "render/picture.h"
 
@@ -16,10 +14,6 @@ namespace {
 
 constexpr int GRID_COLUMNS = 80;
 constexpr int GRID_ROWS = 25;
-constexpr int NATURAL_CELL_WIDTH = 8;
-constexpr int NATURAL_CELL_HEIGHT = 16;
-constexpr int SMALLEST_WIDTH = 320;
-constexpr int SMALLEST_HEIGHT = 200;
 constexpr int LINES_PER_ROW = 8;
 // Changed cells further apart than this go out as separate images.
 constexpr int GAP_COLUMNS = 2;
@@ -32,78 +26,18 @@ int ceil_div(int a, int b) {
   return (a + b - 1) / b;
 }
 
-std::string cursor_to(int row, int col) {
-  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
-}
-
-// width x height shrunk to fit box_width x box_height, its shape kept; the
-// tighter side decides.
-std::pair<int, int> fitted(int width, int height, int box_width, int box_height) {
-  if (width <= box_width && height <= box_height) return {width, height};
-  if (int64_t(box_width) * height <= int64_t(box_height) * width) {
-    return {box_width, int(int64_t(height) * box_width / width)};
-  }
-  return {int(int64_t(width) * box_height / height), box_height};
-}
-
 }  // namespace
 
-ImageLayout image_layout(const TerminalGraphics& t) {
-  ImageLayout l;
-  if (t.protocol == GraphicsProtocol::KITTY) {
-    // Kitty scales the picture to the cells by itself; at the cells' own
-    // pixels there is nothing left for it to smooth.
-    int per_column = t.cell_width > 0 ? t.cell_width : NATURAL_CELL_WIDTH;
-    int per_row = t.cell_height > 0 ? t.cell_height : NATURAL_CELL_HEIGHT;
-    if (t.limit_width > 0) per_column = std::min(per_column, t.limit_width / GRID_COLUMNS);
-    if (t.limit_height > 0) per_row = std::min(per_row, t.limit_height / GRID_ROWS);
-    l.cell_width = per_column;
-    l.cell_height = per_row;
-    l.width = per_column * GRID_COLUMNS;
-    l.height = l.shown_height = per_row * GRID_ROWS;
-    l.possible = l.width >= SMALLEST_WIDTH && l.height >= SMALLEST_HEIGHT;
-    l.row = t.top;
-    l.col = t.left;
-    return l;
-  }
-  const bool known = t.cell_width > 0 && t.cell_height > 0;
-  l.cell_width = known ? t.cell_width : NATURAL_CELL_WIDTH;
-  l.cell_height = known ? t.cell_height : NATURAL_CELL_HEIGHT;
-  const int grid_width = l.cell_width * GRID_COLUMNS, grid_height = l.cell_height * GRID_ROWS;
-  const int free_rows = std::max(t.lines - t.top - 1, 1);  // above the last line
-  const bool limited = t.limit_width > 0 && t.limit_height > 0;
-  std::tie(l.width, l.height) = limited
-                                    ? fitted(grid_width, grid_height, t.limit_width, t.limit_height)
-                                    : std::pair(grid_width, grid_height);
-  if (l.width == grid_width && l.height == grid_height) {
-    // The grid itself: its last row as text where the terminal ends there.
-    l.text_row = std::min(GRID_ROWS, free_rows);
-    l.shown_height = l.text_row * l.cell_height;
-  } else {
-    if (ceil_div(l.height, l.cell_height) > free_rows) {
-      std::tie(l.width, l.height) = fitted(
-          grid_width, grid_height, std::min(grid_width, t.limit_width), free_rows * l.cell_height);
-    }
-    l.shown_height = l.height;
-    l.col = (grid_width - l.width) / 2 / l.cell_width;
-    l.row = (grid_height - l.height) / 2 / l.cell_height;
-  }
-  l.columns = ceil_div(l.width, l.cell_width);
-  l.rows = ceil_div(l.height, l.cell_height);
-  l.row = std::max(0, std::min(l.row, free_rows - ceil_div(l.shown_height, l.cell_height)));
-  l.row += t.top;
-  l.col += t.left;
-  l.possible = l.width >= SMALLEST_WIDTH && l.height >= SMALLEST_HEIGHT;
-  return l;
-}
-
 void ImageScreen::set_terminal(const TerminalGraphics& terminal) {
+  if (!encoder_ || terminal.protocol != terminal_.protocol) {
+    encoder_ = make_graphics_encoder(terminal.protocol, kitty_id_);
+  }
   terminal_ = terminal;
-  layout_ = image_layout(terminal);
+  layout_ = encoder_->layout(terminal);
   shown_valid_ = false;
 }
 
-std::vector<ImageScreen::CellRect> ImageScreen::changed_cells(const VideoState& video) {
+std::vector<CellRect> ImageScreen::changed_cells(const VideoState& video) {
   // A byte of display memory is one cell of the 80-column grid in both
   // graphics modes: eight pixels of mode 6, four of mode 4.
   std::array<int, GRID_ROWS> first{}, last{};
@@ -182,29 +116,10 @@ const PictureScaler& ImageScreen::scaler_for(int native_width) {
   return *scaler_;
 }
 
-// With display mode set, the terminal would put every image at the top
-// left: it is reset for each image.
-std::string ImageScreen::sixel_at(const IndexedPicture& picture, int row, int col) const {
-  std::string out = cursor_to(row, col);
-  if (terminal_.sixel_display_mode) out += "\x1b[?80l";
-  out += sixel_image(picture);
-  if (terminal_.sixel_display_mode) out += "\x1b[?80h";
-  return out;
-}
-
 std::string ImageScreen::full_picture(const IndexedPicture& native) {
   const IndexedPicture picture =
       scaler_for(native.width).scale(native, {0, 0, layout_.width, layout_.shown_height});
-  if (terminal_.protocol == GraphicsProtocol::SIXEL) {
-    return sixel_at(picture, layout_.row, layout_.col);
-  }
-  std::string out;
-  for (int k = 1; k <= kitty_patches_; ++k) out += kitty_delete(kitty_id_ + uint32_t(k));
-  kitty_patches_ = 0;
-  out += cursor_to(layout_.row, layout_.col);
-  out += kitty_image(picture, kitty_id_, {layout_.columns, layout_.rows, 0});
-  kitty_shown_ = true;
-  return out;
+  return encoder_->whole(picture, layout_);
 }
 
 std::string ImageScreen::patch(const IndexedPicture& native, const CellRect& cells) {
@@ -215,16 +130,14 @@ std::string ImageScreen::patch(const IndexedPicture& native, const CellRect& cel
   const int bottom =
       std::min(layout_.shown_height, (cells.row1 - layout_.row) * layout_.cell_height);
   const IndexedPicture part = scaler.scale(native, {x, y, right - x, bottom - y});
-  if (terminal_.protocol == GraphicsProtocol::SIXEL) return sixel_at(part, cells.row0, cells.col0);
-  // Each patch is an image of its own over the picture, the newest on top.
-  ++kitty_patches_;
-  return cursor_to(cells.row0, cells.col0) +
-         kitty_image(part, kitty_id_ + uint32_t(kitty_patches_),
-                     {cells.col1 - cells.col0, cells.row1 - cells.row0, kitty_patches_});
+  return encoder_->patch(part, cells);
 }
 
 std::string ImageScreen::update(const VideoState& video) {
-  if (!is_graphics_mode(video.mode) || !layout_.possible) return {};
+  if (!encoder_ || !encoder_->shows_pixels() || !is_graphics_mode(video.mode) ||
+      !layout_.possible) {
+    return {};
+  }
   bool full =
       !shown_valid_ || video.mode != shown_mode_ || video.colour_select != shown_colour_select_;
   std::vector<CellRect> cells;
@@ -234,10 +147,7 @@ std::string ImageScreen::update(const VideoState& video) {
     int area = 0;
     for (const CellRect& c : cells) area += (c.row1 - c.row0) * (c.col1 - c.col0);
     if (2 * area > layout_.columns * layout_.rows) full = true;
-    if (terminal_.protocol == GraphicsProtocol::KITTY &&
-        kitty_patches_ + int(cells.size()) > MOST_KITTY_PATCHES) {
-      full = true;
-    }
+    if (!encoder_->takes_patches(int(cells.size()))) full = true;
   }
 
   IndexedPicture native = render_indexed(video, 1, 1);
@@ -259,15 +169,8 @@ std::string ImageScreen::update(const VideoState& video) {
 }
 
 std::string ImageScreen::remove() {
-  std::string out;
-  if (kitty_shown_) {
-    out += kitty_delete(kitty_id_);
-    for (int k = 1; k <= kitty_patches_; ++k) out += kitty_delete(kitty_id_ + uint32_t(k));
-  }
-  kitty_shown_ = false;
-  kitty_patches_ = 0;
   shown_valid_ = false;
-  return out;
+  return encoder_ ? encoder_->remove() : std::string();
 }
 
 }  // namespace movilex

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/terminal/kitty_encoder.h"
 #include "frontends/terminal/pixel_image.h"
 #include "support/plot_data.h"
 #include "support/plot_screens.h"
@@ -343,14 +344,14 @@ TEST(ImageScreen, KittyPatchesGiveWayToTheWholePictureBeforeTheyPileUp) {
   FakeTerminal terminal(8, 16);
   terminal.apply(images.update(screens.cross_hair));
   int full = 0;
-  for (int i = 0; i < ImageScreen::MOST_KITTY_PATCHES; ++i) {
+  for (int i = 0; i < KittyEncoder::MOST_PATCHES; ++i) {
     const int before = terminal.images;
     terminal.apply(images.update(i % 2 ? screens.cross_hair : screens.moved));
     if (terminal.images - before == 1) ++full;
   }
   EXPECT_EQ(full, 1);
   // The whole picture took the patches away.
-  EXPECT_EQ(terminal.deleted, ImageScreen::MOST_KITTY_PATCHES);
+  EXPECT_EQ(terminal.deleted, KittyEncoder::MOST_PATCHES);
   terminal.expect_shows(shown(screens.cross_hair, images.layout()), 0, 0);
 }
 
