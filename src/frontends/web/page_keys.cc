@@ -79,7 +79,7 @@ std::optional<KeyStroke> typed(char32_t character) {
 
 }  // namespace
 
-PageKeyResult key_for_page_event(const PageKey& event) {
+PageKeyResult PageKeys::key_down(const PageKey& event) {
   PageKeyResult result;
   const KeyModifiers modifiers = event.modifiers;
   if (event.code == "F12") {
@@ -93,12 +93,17 @@ PageKeyResult key_for_page_event(const PageKey& event) {
     }
   }
   for (const PadCode& k : PAD_KEYS) {
-    if (k.code == event.code) {
-      // Alt with the pad's digits enters a character code on the PC; a
-      // browser cannot see Alt let go reliably, so it types nothing here.
-      if (!modifiers.alt) result.key = key_for_keypad(k.c, modifiers, event.num_lock);
+    if (k.code != event.code) continue;
+    if (modifiers.alt) {
+      if (k.c >= '0' && k.c <= '9') {
+        alt_code_ = ((alt_code_ < 0 ? 0 : alt_code_) * 10 + (k.c - '0')) % 256;
+      } else {
+        alt_code_ = -1;
+      }
       return result;
     }
+    result.key = key_for_keypad(k.c, modifiers, event.num_lock);
+    return result;
   }
   if (event.code == "Pause" && modifiers.ctrl) {
     result.key = key_for_ctrl_character('c');  // Ctrl+Break
@@ -129,6 +134,15 @@ PageKeyResult key_for_page_event(const PageKey& event) {
   }
   result.key = typed(event.character);
   return result;
+}
+
+std::optional<KeyStroke> PageKeys::key_up(std::string_view code) {
+  if (code != "AltLeft" && code != "AltRight") return std::nullopt;
+  // The code typed with Alt on the pad; 0 types nothing, as on the PC.
+  const int entered = alt_code_;
+  alt_code_ = -1;
+  if (entered > 0) return KeyStroke{uint8_t(entered), 0};
+  return std::nullopt;
 }
 
 }  // namespace movilex

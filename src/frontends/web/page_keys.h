@@ -9,6 +9,8 @@
 // key's place; everything else types its character, in code page 437 where
 // it has one. AltGr (which browsers report as Ctrl and Alt on some systems)
 // types its character.
+//
+// Of the browser's events only key presses matter, and Alt being let go.
 
 #include <cstdint>
 #include <optional>
@@ -34,6 +36,17 @@ struct PageKeyResult {
   bool screenshot = false;
 };
 
-PageKeyResult key_for_page_event(const PageKey& event);
+// The keyboard of one page: a key event at a time, as they come. Alt held
+// while the pad's digits are typed enters the character of that code when
+// Alt is let go, as the BIOS adds the digits up.
+class PageKeys {
+ public:
+  PageKeyResult key_down(const PageKey& event);
+  // A key let go: Alt's gives the character entered on the pad, if any.
+  std::optional<KeyStroke> key_up(std::string_view code);
+
+ private:
+  int alt_code_ = -1;  // the code so far, or -1 when no digit was typed
+};
 
 }  // namespace movilex

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace movilex {
 namespace {
 
@@ -54,11 +56,11 @@ TEST(PageKeys, KeyEventsBecomeThePcKeystrokes) {
       {"a letter of code page 437", {"KeyE", U'\u00e9', none()}, KeyStroke{0x82, 0}},
       {"a character it lacks", {"KeyE", U'\u20ac', none()}, std::nullopt},
       {"Shift alone", {"ShiftLeft", 0, shift()}, std::nullopt},
-      {"Alt with the pad", {"Numpad1", U'1', alt(), false, true}, std::nullopt},
       {"F11 is no key of the PC", {"F11", 0, none()}, std::nullopt},
   };
   for (const Case& c : cases) {
-    const PageKeyResult got = key_for_page_event(c.event);
+    PageKeys keys;
+    const PageKeyResult got = keys.key_down(c.event);
     EXPECT_FALSE(got.screenshot) << c.what;
     ASSERT_EQ(got.key.has_value(), c.want.has_value()) << c.what;
     if (c.want) {
@@ -68,9 +70,40 @@ TEST(PageKeys, KeyEventsBecomeThePcKeystrokes) {
   }
 }
 
+// Alt held while the pad's digits are typed: the character of that code
+// when Alt is let go (modulo 256), nothing for 0 or for another key between.
+TEST(PageKeys, AltWithThePadsDigitsEntersACharacterCode) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> pad;
+    std::optional<KeyStroke> want;
+  };
+  const Case cases[] = {
+      {"130 is e acute", {"Numpad1", "Numpad3", "Numpad0"}, KeyStroke{130, 0}},
+      {"65 is A", {"Numpad6", "Numpad5"}, KeyStroke{65, 0}},
+      {"300 wraps to 44", {"Numpad3", "Numpad0", "Numpad0"}, KeyStroke{44, 0}},
+      {"0 types nothing", {"Numpad0"}, std::nullopt},
+      {"the pad's + between", {"Numpad6", "NumpadAdd"}, std::nullopt},
+      {"no digit at all", {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    PageKeys keys;
+    for (const char* code : c.pad) {
+      EXPECT_FALSE(keys.key_down({code, 0, alt(), false, true}).key.has_value()) << c.what;
+    }
+    const std::optional<KeyStroke> got = keys.key_up("AltLeft");
+    ASSERT_EQ(got.has_value(), c.want.has_value()) << c.what;
+    if (c.want) {
+      EXPECT_EQ(*got, *c.want) << c.what;
+    }
+    EXPECT_FALSE(keys.key_up("AltLeft").has_value()) << c.what << ": entered once";
+  }
+}
+
 TEST(PageKeys, F12TakesThePictureAndTypesNothing) {
   for (KeyModifiers m : {none(), shift(), ctrl()}) {
-    const PageKeyResult got = key_for_page_event({"F12", 0, m});
+    PageKeys keys;
+    const PageKeyResult got = keys.key_down({"F12", 0, m});
     EXPECT_TRUE(got.screenshot);
     EXPECT_FALSE(got.key.has_value());
   }

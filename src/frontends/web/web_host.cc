@@ -42,7 +42,7 @@ namespace movilex {
 namespace {
 
 // The flags of a page key event, as web_page.js sets them.
-constexpr int32_t SHIFT = 1, CTRL = 2, ALT = 4, ALT_GRAPH = 8, NUM_LOCK = 16;
+constexpr int32_t SHIFT = 1, CTRL = 2, ALT = 4, ALT_GRAPH = 8, NUM_LOCK = 16, KEY_UP = 32;
 
 // Pictures wait in a folder of the page's memory until they are downloaded.
 constexpr const char* PICTURE_FOLDER = "/pictures";
@@ -93,6 +93,10 @@ void WebHost::take_page_events() {
   int32_t numbers[2];
   while (movilex_take_event(code, int(sizeof code), numbers)) {
     const int32_t flags = numbers[1];
+    if (flags & KEY_UP) {
+      if (const std::optional<KeyStroke> key = keys_.key_up(code)) typed_.key(*key);
+      continue;
+    }
     PageKey event;
     event.code = code;
     event.character = char32_t(numbers[0]);
@@ -100,7 +104,7 @@ void WebHost::take_page_events() {
         .shift = (flags & SHIFT) != 0, .ctrl = (flags & CTRL) != 0, .alt = (flags & ALT) != 0};
     event.alt_graph = (flags & ALT_GRAPH) != 0;
     event.num_lock = (flags & NUM_LOCK) != 0;
-    const PageKeyResult result = key_for_page_event(event);
+    const PageKeyResult result = keys_.key_down(event);
     if (result.screenshot) typed_.picture();
     if (result.key) typed_.key(*result.key);
   }

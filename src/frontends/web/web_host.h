@@ -18,6 +18,7 @@
 #include "frontends/session/adapter_blink.h"
 #include "frontends/session/tone_policy.h"
 #include "frontends/session/typed_queue.h"
+#include "frontends/web/page_keys.h"
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "render/picture.h"
@@ -51,6 +52,7 @@ class WebHost : public Host {
   void present(Machine& m);
   void take_picture(Machine& m);
 
+  PageKeys keys_;
   TypedQueue typed_;
   SessionHooks hooks_;  // no recording in a page
   ScreenBlinks blinks_;

@@ -8,7 +8,7 @@ var MovilexPage = (function () {
   var page = {events: [], kept: false, ended: false, firstScreenMs: -1};
   var DRIVE = '/drive';
   // The flags of a key event, as web_host.cc reads them.
-  var SHIFT = 1, CTRL = 2, ALT = 4, ALT_GRAPH = 8, NUM_LOCK = 16;
+  var SHIFT = 1, CTRL = 2, ALT = 4, ALT_GRAPH = 8, NUM_LOCK = 16, KEY_UP = 32;
 
   function element(id) {
     return document.getElementById(id);
@@ -119,6 +119,13 @@ var MovilexPage = (function () {
         (event.getModifierState && event.getModifierState('AltGraph') ? ALT_GRAPH : 0) |
         (event.getModifierState && event.getModifierState('NumLock') ? NUM_LOCK : 0);
     queue(event.code, characterOf(event.key), flags);
+    event.preventDefault();
+  }
+
+  // Alt let go ends a character code typed on the pad.
+  function onKeyUp(event) {
+    if (page.ended || (event.code !== 'AltLeft' && event.code !== 'AltRight')) return;
+    queue(event.code, 0, KEY_UP);
     event.preventDefault();
   }
 
@@ -430,6 +437,7 @@ var MovilexPage = (function () {
 
   function setUp() {
     window.addEventListener('keydown', onKeyDown);
+    window.addEventListener('keyup', onKeyUp);
     window.addEventListener('paste', onPaste);
     window.addEventListener('resize', fit);
     var input = element('file-input');
