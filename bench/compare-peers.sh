@@ -1,18 +1,30 @@
 #!/usr/bin/env bash
 # The whole job as a process: read 128 points from a file, fit a polynomial
 # of degree 5, plot the points with the fitted curve and write the picture
-# as a PNG. MOVILEX does it from a key script; gnuplot and python3 with
-# numpy and matplotlib do the same beside it where they are installed. Prints
-# the minimum and median wall time of each and how many times MOVILEX is
-# quicker, and also a MOVILEX start to Menu #1 and F10 beside /bin/true.
+# as a PNG. MOVILEX does it from a key script; beside it run its floor, a C
+# program doing the same work with libpng (bench/job_floor.c), and gnuplot
+# and python3 with numpy and matplotlib where they are installed. Also a
+# MOVILEX start to Menu #1 and F10 beside /bin/true.
 #
-#   bench/compare-peers.sh [MOVILEX_BINARY] [RUNS]
+#   bench/compare-peers.sh [MOVILEX_BINARY] [RUNS] [PEER_RUNS]
 #
-# Uses hyperfine where it is installed, a loop of its own otherwise. Peers
-# that are missing are left out; nothing here is needed by the tests.
-# PYTHON names the python3 that has numpy and matplotlib (default python3).
+# The commands are timed side by side, by bench/interleave.c: each round runs
+# every command once, in an order that turns by one each round, so that a
+# change in the machine's load falls on all of them alike. The floor, the
+# start and /bin/true take RUNS rounds with MOVILEX (default 200); gnuplot
+# and python, which take far longer, PEER_RUNS rounds of their own with it
+# (default 30). Printed: the minimum and median wall time, the ratio of the
+# medians, the median CPU time and minor page faults, and, where valgrind is
+# installed, the instructions of one run of MOVILEX and of its floor; with
+# the date, the machine and its load, before and after.
+#
+# Needs a C compiler and libpng's headers (as the build does); peers that are
+# missing are left out; nothing here is needed by the tests. PYTHON names the
+# python3 that has numpy and matplotlib (default: python3, else
+# /usr/bin/python3). CPUS pins every command to those processors (taskset -c).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bench=$PWD/bench
 movilex=${1:-}
 if [[ -z "$movilex" ]]; then
   for candidate in build/release/movilex build/test/movilex; do
@@ -21,12 +33,23 @@ if [[ -z "$movilex" ]]; then
 fi
 [[ -n "$movilex" && -x "$movilex" ]] || { echo "no movilex binary: build it first" >&2; exit 2; }
 movilex=$(cd "$(dirname "$movilex")" && pwd)/$(basename "$movilex")
-runs=${2:-50}
-python=${PYTHON:-python3}
+runs=${2:-200}
+peer_runs=${3:-30}
+pin=()
+[[ -n "${CPUS:-}" ]] && pin=(taskset -c "$CPUS")
 
 work=$(mktemp -d /tmp/movilex-peers-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+
+cc=${CC:-cc}
+"$cc" -O2 -o interleave "$bench/interleave.c" || { echo "cannot build bench/interleave.c" >&2; exit 2; }
+floor=0
+if "$cc" -O2 -o job_floor "$bench/job_floor.c" -lpng -lm 2>floor.log; then
+  floor=1
+else
+  echo "the C floor does not build (libpng's headers?): left out"
+fi
 
 # The points, in the program's own file form: a count line, then X Y pairs,
 # CR LF line ends.
@@ -74,27 +97,38 @@ plt.legend()
 figure.savefig("job.png")
 EOF
 
+# Each command's words, by name.
 declare -A command
-names=(movilex)
 command[movilex]="$movilex --play job.keys"
+command[floor]="./job_floor points.dat job.png"
+command[gnuplot]="gnuplot job.gp"
+command[start]="$movilex --play f10.keys"
+command[true]="/bin/true"
+near=(movilex)
+((floor)) && near+=(floor)
+near+=(start true)
+far=(movilex)
 if command -v gnuplot >/dev/null && gnuplot -e 'set terminal pngcairo' 2>/dev/null; then
-  names+=(gnuplot)
-  command[gnuplot]="gnuplot job.gp"
+  far+=(gnuplot)
 else
   echo "gnuplot (with pngcairo) is not installed: left out"
 fi
-if "$python" -c 'import numpy, matplotlib' 2>/dev/null; then
-  names+=(python)
+python=
+for candidate in ${PYTHON:-} python3 /usr/bin/python3; do
+  if "$candidate" -c 'import numpy, matplotlib' 2>/dev/null; then
+    python=$candidate
+    break
+  fi
+done
+if [[ -n "$python" ]]; then
   command[python]="$python job.py"
+  far+=(python)
 else
-  echo "$python with numpy and matplotlib is not installed: left out"
+  echo "python3 with numpy and matplotlib is not installed: left out"
 fi
-names+=(start true)
-command[start]="$movilex --play f10.keys"
-command[true]="/bin/true"
 
 # Each command once to see that it does the job.
-for name in "${names[@]}"; do
+for name in "${near[@]}" "${far[@]:1}"; do
   rm -f job.png
   if ! ${command[$name]} >/dev/null 2>&1; then
     echo "$name failed: ${command[$name]}" >&2
@@ -106,57 +140,99 @@ for name in "${names[@]}"; do
   fi
 done
 
-# Minimum and median in milliseconds of each command, one line each.
-declare -A minimum median
-if command -v hyperfine >/dev/null; then
-  args=()
-  for name in "${names[@]}"; do args+=(-n "$name" "${command[$name]}"); done
-  hyperfine -N --warmup 3 --runs "$runs" --export-json times.json "${args[@]}" >/dev/null 2>&1
-  while read -r name lo mid; do
-    minimum[$name]=$lo
-    median[$name]=$mid
-  done < <(awk '
-    /"command":/ { gsub(/[",]/, "", $2); name = $2 }
-    /"times":/ { collecting = 1; n = 0; next }
-    collecting && /\]/ { collecting = 0
-      for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (t[j] < t[i]) { s = t[i]; t[i] = t[j]; t[j] = s }
-      m = (n % 2) ? t[(n + 1) / 2] : (t[n / 2] + t[n / 2 + 1]) / 2
-      printf "%s %.3f %.3f\n", name, t[1] * 1000, m * 1000 }
-    collecting { gsub(/,/, "", $1); t[++n] = $1 }' times.json)
-else
-  for name in "${names[@]}"; do
-    : >"times.$name"
-    for ((r = 0; r < runs; r++)); do
-      start=$(date +%s%N)
-      ${command[$name]} >/dev/null 2>&1
-      echo $(( $(date +%s%N) - start )) >>"times.$name"
-    done
-    read -r lo mid < <(sort -n "times.$name" | awk '{ t[NR] = $1 } END {
-      m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
-      printf "%.3f %.3f\n", t[1] / 1e6, m / 1e6 }')
-    minimum[$name]=$lo
-    median[$name]=$mid
+# interleave's arguments for a list of names: NAME COMMAND... -- NAME ...
+arguments() {
+  local first=1 name
+  for name in "$@"; do
+    ((first)) || printf '%s\n' --
+    first=0
+    printf '%s\n' "$name"
+    # The words of the command, one a line (no word holds a blank).
+    printf '%s\n' ${command[$name]}
+  done
+}
+
+machine() {
+  echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg)"
+}
+
+echo "before: $(machine)"
+mapfile -t args < <(arguments "${near[@]}")
+"${pin[@]}" ./interleave "$runs" 5 "${args[@]}" >near.times
+if ((${#far[@]} > 1)); then
+  mapfile -t args < <(arguments "${far[@]}")
+  "${pin[@]}" ./interleave "$peer_runs" 2 "${args[@]}" >far.times
+fi
+echo "after:  $(machine)"
+echo
+
+# NAME MIN MEDIAN CPU_MEDIAN FAULTS_MEDIAN (milliseconds, faults) for each
+# name in a file of times.
+reduce() {
+  awk '
+    function median(a, n, i, j, t) {
+      for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
+      return (n % 2) ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+    }
+    { n[$1]++; wall[$1, n[$1]] = $2; cpu[$1, n[$1]] = $3; faults[$1, n[$1]] = $4 }
+    END {
+      for (name in n) {
+        delete w; delete c; delete f
+        for (i = 1; i <= n[name]; i++) { w[i] = wall[name, i]; c[i] = cpu[name, i]; f[i] = faults[name, i] }
+        m = median(w, n[name])
+        printf "%s %.3f %.3f %.3f %d\n", name, w[1] / 1000, m / 1000, median(c, n[name]) / 1000, median(f, n[name])
+      }
+    }' "$1"
+}
+
+label() {
+  case $1 in
+    movilex) echo "MOVILEX, the whole job" ;;
+    floor) echo "its C floor (C + libpng)" ;;
+    gnuplot) echo "gnuplot, the same job" ;;
+    python) echo "python3 + numpy + matplotlib" ;;
+    start) echo "movilex --play: Menu #1, F10" ;;
+    true) echo "/bin/true" ;;
+  esac
+}
+
+# A table of names from a file of times, with the ratio of each median to
+# that of `base`.
+table() {
+  local times=$1 base=$2 title=$3
+  shift 3
+  declare -A lo mid cpu faults
+  while read -r name a b c d; do
+    lo[$name]=$a mid[$name]=$b cpu[$name]=$c faults[$name]=$d
+  done < <(reduce "$times")
+  printf '%-34s %9s %9s %10s %9s %7s\n' "$title" "min ms" "median ms" "x median" "CPU ms" "faults"
+  for name in "$@"; do
+    ratio=$(awk -v a="${mid[$name]}" -v b="${mid[$base]}" 'BEGIN { printf "%.2fx", a / b }')
+    printf '%-34s %9s %9s %10s %9s %7s\n' "$(label "$name")" "${lo[$name]}" "${mid[$name]}" "$ratio" \
+      "${cpu[$name]}" "${faults[$name]}"
+  done
+}
+
+if ((floor)); then
+  table near.times floor "the whole job, $runs rounds" movilex floor
+  echo "(x median: the ratio of the medians to the C floor's; CPU ms and faults: medians)"
+  echo
+fi
+if ((${#far[@]} > 1)); then
+  table far.times movilex "beside its peers, $peer_runs rounds" "${far[@]}"
+  echo "(x median: the ratio of the medians to MOVILEX's in these rounds)"
+  echo
+fi
+table near.times true "a start, $runs rounds" start true
+echo "(x median: the ratio of the medians to /bin/true's)"
+
+if command -v valgrind >/dev/null; then
+  echo
+  echo "instructions of one run (valgrind --tool=callgrind):"
+  for name in movilex floor; do
+    [[ $name == floor ]] && ((!floor)) && continue
+    count=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null ${command[$name]} 2>&1 >/dev/null |
+      awk '/Collected/ { print $NF }')
+    printf '%-34s %12s\n' "$(label "$name")" "$count"
   done
 fi
-
-printf '%-34s %10s %10s %8s %8s\n' "the whole job" "min ms" "median ms" "x min" "x median"
-for name in "${names[@]}"; do
-  [[ $name == start || $name == true ]] && continue
-  ratio=$(awk -v a="${median[$name]}" -v b="${median[movilex]}" 'BEGIN { printf "%.1fx", a / b }')
-  ratio_min=$(awk -v a="${minimum[$name]}" -v b="${minimum[movilex]}" 'BEGIN { printf "%.1fx", a / b }')
-  label=$name
-  [[ $name == python ]] && label="python3 + numpy + matplotlib"
-  [[ $name == movilex ]] && { ratio="-"; ratio_min="-"; }
-  printf '%-34s %10s %10s %8s %8s\n' "$label" "${minimum[$name]}" "${median[$name]}" "$ratio_min" "$ratio"
-done
-echo "(x: how many times longer than MOVILEX takes)"
-echo
-printf '%-34s %10s %10s %8s %8s\n' "a start to Menu #1 and F10" "min ms" "median ms" "x min" "x median"
-for name in start true; do
-  ratio=$(awk -v a="${median[$name]}" -v b="${median[true]}" 'BEGIN { printf "%.2fx", a / b }')
-  ratio_min=$(awk -v a="${minimum[$name]}" -v b="${minimum[true]}" 'BEGIN { printf "%.2fx", a / b }')
-  label="movilex --play"
-  [[ $name == true ]] && label="/bin/true"
-  printf '%-34s %10s %10s %8s %8s\n' "$label" "${minimum[$name]}" "${median[$name]}" "$ratio_min" "$ratio"
-done
-echo "(x: how many times as long as /bin/true)"

@@ -2,7 +2,7 @@
 // out: a whole plot frame, and one cross-hair step (the cross moves a pixel
 // and its read-out changes), in sixel, kitty and symbols, at 8x16 cells.
 // Budgets: a frame in sixel at most 6 KB; a cross-hair step at most 1,500
-// bytes and 0.5 ms in sixel, 0.5 ms in symbols. The byte counts are in the
+// bytes and 0.5 ms in sixel, 0.1 ms in symbols. The byte counts are in the
 // counters; a run over budget is marked as an error.
 
 #include <benchmark/benchmark.h>

@@ -162,7 +162,7 @@ TEST_F(PlayRun, HelpAndVersion) {
   const std::string help = "cd " + dir_.string() + " && " MOVILEX_BINARY " --help >out.txt";
   EXPECT_EQ(std::system(help.c_str()), 0);
   EXPECT_NE(read("out.txt").find("--play SCRIPT"), std::string::npos);
-  EXPECT_NE(read("out.txt").find("A script may be up to 1 MiB long."), std::string::npos);
+  EXPECT_NE(read("out.txt").find("A script may be up to 16 MiB long."), std::string::npos);
   const std::string version = "cd " + dir_.string() + " && " MOVILEX_BINARY " --version >out.txt";
   EXPECT_EQ(std::system(version.c_str()), 0);
   EXPECT_NE(read("out.txt").find("movilex"), std::string::npos);
@@ -242,7 +242,8 @@ TEST_F(PlayRun, HostileScriptsAreRefusedCleanly) {
 
   // A stream without an end.
   EXPECT_EQ(play_file("/dev/zero"), 2);
-  EXPECT_NE(read("stderr.txt").find("the script /dev/zero is longer than 1 MiB"), std::string::npos)
+  EXPECT_NE(read("stderr.txt").find("the script /dev/zero is longer than 16 MiB"),
+            std::string::npos)
       << read("stderr.txt");
 }
 

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <new>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/play_run.h"
@@ -33,7 +35,7 @@ SessionHooks recording_into(KeyRecorder& recorder) {
   hooks.screenshot_taken = [&recorder](const std::string& name) { recorder.shot(name); };
   hooks.session_ended = [&recorder] {
     recorder.close();
-    if (!recorder.failure().empty()) std::cerr << "movilex: " << recorder.failure() << "\n";
+    if (!recorder.failure().empty()) complain(recorder.failure());
   };
   return hooks;
 }
@@ -45,7 +47,7 @@ int run_session(const CommandLine& cl, Host& host, const std::function<void()>& 
   std::string error;
   if (cl.record_file && !recorder.open(*cl.record_file, clock.now(), &error)) {
     close_host();
-    std::cerr << "movilex: " << error << "\n";
+    complain(error);
     return 2;
   }
   Machine m(host, clock);
@@ -68,7 +70,7 @@ int run_terminal(const CommandLine& cl) {
   std::string error;
   std::unique_ptr<Host> host = open_terminal_front_end(options, &error);
   if (!host) {
-    std::cerr << "movilex: " << error << "\n";
+    complain(error);
     return 1;
   }
   // Deleting the host gives the terminal back.
@@ -84,7 +86,7 @@ int run_window(const CommandLine& cl) {
   WindowHost host;
   std::string error;
   if (!host.open(options, &error)) {
-    std::cerr << "movilex: " << error << "\n";
+    complain(error);
     return 1;
   }
   return run_session(
@@ -104,15 +106,16 @@ int run(int argc, char** argv) {
   CommandLine cl = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   if (sound_switched_off(std::getenv("MOVILEX_SOUND"))) cl.mute = true;
   if (!cl.error.empty()) {
-    std::cerr << "movilex: " << cl.error << "\n" << usage_hint() << "\n";
+    complain(cl.error);
+    print(stderr, usage_hint() + "\n");
     return 2;
   }
   if (cl.help) {
-    std::cout << usage_text();
+    print(stdout, usage_text());
     return 0;
   }
   if (cl.version) {
-    std::cout << "movilex " MOVILEX_VERSION " (Data Fit & Plot Program  <NEB Ver #2.0>)\n";
+    print(stdout, "movilex " MOVILEX_VERSION " (Data Fit & Plot Program  <NEB Ver #2.0>)\n");
     return 0;
   }
   switch (choose_front_end(cl, isatty(STDIN_FILENO) != 0, has_display())) {
@@ -133,7 +136,7 @@ int main(int argc, char** argv) {
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {
-    std::cerr << "movilex: not enough memory\n";
+    print(stderr, "movilex: not enough memory\n");  // nothing that takes memory
     return 2;
   }
 }

@@ -2,7 +2,7 @@
 // runs it, built with emscripten so that the browser's code can be held to
 // the native program's shots and traces.
 
-#include <iostream>
+#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
@@ -14,17 +14,18 @@ int main(int argc, char** argv) {
   using namespace movilex;
   CommandLine cl = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   if (!cl.error.empty()) {
-    std::cerr << "movilex: " << cl.error << "\n" << usage_hint() << "\n";
+    complain(cl.error);
+    print(stderr, usage_hint() + "\n");
     return 2;
   }
   if (!cl.play_script) {
-    std::cerr << "movilex: this build runs key scripts only: --play SCRIPT\n";
+    complain("this build runs key scripts only: --play SCRIPT");
     return 2;
   }
   try {
     return run_play(cl);
   } catch (const std::bad_alloc&) {
-    std::cerr << "movilex: not enough memory\n";
+    print(stderr, "movilex: not enough memory\n");
     return 2;
   }
 }

@@ -1,10 +1,11 @@
 #include "app/play_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "frontends/play/escaped_text.h"
 #include "frontends/play/play_host.h"
@@ -13,14 +14,40 @@
 
 namespace movilex {
 
+void print(std::FILE* to, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), to);
+}
+
+void complain(std::string_view message) {
+  std::string line = "movilex: ";
+  line += message;
+  line += '\n';
+  print(stderr, line);
+}
+
+namespace {
+
+// A command's words, split at blanks as a shell without quoting would.
+std::vector<std::string> words_of(std::string_view command) {
+  std::vector<std::string> words;
+  constexpr std::string_view BLANKS = " \t\n\v\f\r";
+  for (std::size_t at = command.find_first_not_of(BLANKS); at != std::string_view::npos;) {
+    const std::size_t end = std::min(command.find_first_of(BLANKS, at), command.size());
+    words.emplace_back(command.substr(at, end - at));
+    at = command.find_first_not_of(BLANKS, end);
+  }
+  return words;
+}
+
+}  // namespace
+
 void map_devices(Machine& m, const CommandLine& cl) {
   for (const auto& [drive, folder] : cl.drives) m.files.drives[drive] = folder;
   for (const auto& [device, route] : cl.printers) {
     PrinterOutput& output = m.files.printers.outputs[device];
     if (route.kind == PrinterRoute::Kind::COMMAND) {
       // A command and its arguments, split at blanks; no shell sees them.
-      std::istringstream words(route.target);
-      for (std::string word; words >> word;) output.command.push_back(word);
+      for (std::string& word : words_of(route.target)) output.command.push_back(std::move(word));
     } else {
       output.capture = route.target;
     }
@@ -37,9 +64,8 @@ constexpr std::chrono::milliseconds PRINT_PATIENCE{3000};
 void report_file_problems(Machine& m) {
   finish_print_jobs(m.files.printers, PRINT_PATIENCE);
   for (const std::string& problem : m.files.printers.problems)
-    std::cerr << "movilex: " << escaped_text(problem, 4096) << "\n";
-  for (const std::string& warning : m.files.warnings)
-    std::cerr << "movilex: " << escaped_text(warning, 4096) << "\n";
+    complain(escaped_text(problem, 4096));
+  for (const std::string& warning : m.files.warnings) complain(escaped_text(warning, 4096));
   m.files.printers.problems.clear();
   m.files.warnings.clear();
 }
@@ -69,26 +95,25 @@ ToldAtExit::~ToldAtExit() {
 int run_play(const CommandLine& cl) {
   std::string text, error;
   if (!read_key_script_file(*cl.play_script, &text, &error)) {
-    std::cerr << "movilex: " << error << "\n";
+    complain(error);
     return 2;
   }
   ScriptParse parsed = parse_key_script(text);
-  text.clear();
+  std::string().swap(text);  // a long script's text is not needed for the run
   if (!parsed.error.empty()) {
-    std::cerr << "movilex: " << escaped_text(*cl.play_script, 4096) << ":" << parsed.error_line
-              << ": " << parsed.error << "\n";
+    complain(escaped_text(*cl.play_script, 4096) + ":" + std::to_string(parsed.error_line) + ": " +
+             parsed.error);
     return 2;
   }
   std::error_code ec;
   std::filesystem::create_directories(cl.out_folder, ec);
   if (!std::filesystem::is_directory(cl.out_folder)) {
-    std::cerr << "movilex: cannot make the folder " << escaped_text(cl.out_folder, 4096)
-              << " for the shots\n";
+    complain("cannot make the folder " + escaped_text(cl.out_folder, 4096) + " for the shots");
     return 2;
   }
   PlayHost host(std::move(parsed.steps), cl.out_folder);
   if (cl.trace_file && !host.open_trace(*cl.trace_file, &error)) {
-    std::cerr << "movilex: " << error << "\n";
+    complain(error);
     return 2;
   }
   Clock clock =
@@ -104,11 +129,11 @@ int run_play(const CommandLine& cl) {
   } catch (const PlayHost::RunEnded& end) {
     status = end.status;
     if (end.script_used_up) {
-      std::cerr << "movilex: the script is used up and the program waits for a key\n";
+      complain("the script is used up and the program waits for a key");
     }
   }
   host.close_trace();
-  for (const std::string& problem : host.problems()) std::cerr << "movilex: " << problem << "\n";
+  for (const std::string& problem : host.problems()) complain(problem);
   report_file_problems(m);
   // A run whose shots or trace are missing has not done its work.
   if (host.output_failed() && status == 0) status = 1;

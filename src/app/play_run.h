@@ -4,10 +4,20 @@
 // reported at the end. The native program and the play build for node both
 // start here.
 
+#include <cstdio>
+#include <string_view>
+
 #include "app/command_line.h"
 #include "platform/machine.h"
 
 namespace movilex {
+
+// Messages go out through stdio: the C++ streams would set up their locale
+// at every start, which costs a scripted run more than its screens.
+void print(std::FILE* to, std::string_view text);
+
+// "movilex: " and the message, a line on standard error.
+void complain(std::string_view message);
 
 // Drives and printers as the options say; the rest keep their defaults.
 void map_devices(Machine& m, const CommandLine& cl);

@@ -17,10 +17,6 @@ uint8_t fill_byte(uint8_t mode, uint8_t value) {
   return uint8_t(v << 6 | v << 4 | v << 2 | v);
 }
 
-int text_offset(const VideoState& v, int row, int col) {
-  return (row * v.columns + col) * 2;
-}
-
 // Draws one character cell in a graphics mode from the character generator;
 // bit 7 of the colour combines by exclusive or. Mode 4 draws in the colour's
 // two low bits. Mode 6 stores the pattern itself whatever the other bits say,
@@ -115,17 +111,6 @@ int read_pixel(const VideoState& video, int x, int y) {
   return (video.memory[line + (x >> 2)] >> (2 * (3 - (x & 3)))) & 3;
 }
 
-int graphics_width(uint8_t mode) {
-  return mode == 6 ? 640 : 320;
-}
-
-bool is_text_mode(uint8_t mode) {
-  return mode < 4 || mode == 7;
-}
-bool is_graphics_mode(uint8_t mode) {
-  return !is_text_mode(mode);
-}
-
 int columns_of_mode(uint8_t mode) {
   switch (mode) {
     case 0:
@@ -141,16 +126,6 @@ bool cursor_hidden(const VideoState& v) {
   // Bit 5 of the start line, or a start line below the end line, turns the
   // adapter's cursor off.
   return (v.cursor_start & 0x20) || (v.cursor_start & 0x1F) > (v.cursor_end & 0x1F);
-}
-
-CellView cell_view(const VideoState& v, int row, int col) {
-  if (row < 0 || row >= TEXT_ROWS || col < 0 || col >= v.columns) return {};
-  if (is_graphics_mode(v.mode)) {
-    const CellNote& n = v.notes[row * MAX_COLUMNS + col];
-    return {n.character, n.colour};
-  }
-  int o = text_offset(v, row, col);
-  return {v.memory[o], v.memory[o + 1]};
 }
 
 void video_set_mode(Machine& m, uint8_t mode) {

@@ -69,10 +69,16 @@ constexpr int scan_line_offset(int y) {
 int read_pixel(const VideoState& video, int x, int y);
 // The pixels across a graphics mode's scan line, as read_pixel reads them:
 // 640 in mode 6, 320 in any other.
-int graphics_width(uint8_t mode);
+constexpr int graphics_width(uint8_t mode) {
+  return mode == 6 ? 640 : 320;
+}
 
-bool is_text_mode(uint8_t mode);
-bool is_graphics_mode(uint8_t mode);
+constexpr bool is_text_mode(uint8_t mode) {
+  return mode < 4 || mode == 7;
+}
+constexpr bool is_graphics_mode(uint8_t mode) {
+  return !is_text_mode(mode);
+}
 int columns_of_mode(uint8_t mode);
 bool cursor_hidden(const VideoState& video);
 
@@ -82,7 +88,23 @@ struct CellView {
   uint8_t character = 0;
   uint8_t attribute = 0;
 };
-CellView cell_view(const VideoState& video, int row, int col);
+
+// The offset in display memory of a text cell's character; its attribute
+// follows it.
+constexpr int text_offset(const VideoState& v, int row, int col) {
+  return (row * v.columns + col) * 2;
+}
+
+// Inline: the dumps and the symbol renderings ask for every cell.
+inline CellView cell_view(const VideoState& v, int row, int col) {
+  if (row < 0 || row >= TEXT_ROWS || col < 0 || col >= v.columns) return {};
+  if (is_graphics_mode(v.mode)) {
+    const CellNote& n = v.notes[row * MAX_COLUMNS + col];
+    return {n.character, n.colour};
+  }
+  const int o = text_offset(v, row, col);
+  return {v.memory[o], v.memory[o + 1]};
+}
 
 // Video BIOS services. Positions are (row, column); the page is the active
 // display page (only page 0 is shown).

@@ -6,6 +6,7 @@
 #include "data/input_fields.h"
 #include "platform/ascii_case.h"
 #include "platform/machine.h"
+#include "platform/plot_shapes.h"
 #include "plot/graphics.h"
 #include "runtime/format.h"
 #include "shell/console.h"
@@ -194,10 +195,9 @@ void draw_cross_hair(int16_t x, int16_t y, int16_t colour, int16_t graphics_mode
   // In mode 4 the cross is the XOR of pixel value 2, which shows on every
   // colour of the picture.
   if (graphics_mode == MEDIUM_RESOLUTION) ++colour;
-  draw_line(x, int16_t(y - 1), x, int16_t(y - 3), colour);
-  draw_line(x, int16_t(y + 1), x, int16_t(y + 3), colour);
-  draw_line(int16_t(x - 3), y, int16_t(x - 1), y, colour);
-  draw_line(int16_t(x + 1), y, int16_t(x + 3), y, colour);
+  for (const ShapeStroke& s : CROSS_HAIR_ARMS) {
+    draw_line(int16_t(x + s.x0), int16_t(y + s.y0), int16_t(x + s.x1), int16_t(y + s.y1), colour);
+  }
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "data/input_fields.h"
+#include "platform/plot_shapes.h"
 #include "plot/graphics.h"
 #include "plot/plot_commands.h"
 #include "plot/plot_window.h"
@@ -134,10 +135,13 @@ void draw_point_set(const PointSet& set, int16_t colour, bool markers, bool squa
     draw_line(a.x, a.y, b.x, b.y, colour);
     if (!markers) continue;
     if (square) {
-      draw_box(int16_t(a.x - 2), int16_t(a.y - 2), int16_t(a.x + 2), int16_t(a.y + 2), 1);
+      constexpr int r = SQUARE_MARKER_REACH;
+      draw_box(int16_t(a.x - r), int16_t(a.y - r), int16_t(a.x + r), int16_t(a.y + r), 1);
     } else {
-      draw_line(int16_t(a.x - 2), a.y, int16_t(a.x + 2), a.y, colour);
-      draw_line(a.x, int16_t(a.y - 2), a.x, int16_t(a.y + 2), colour);
+      for (const ShapeStroke& s : PLUS_MARKER) {
+        draw_line(int16_t(a.x + s.x0), int16_t(a.y + s.y0), int16_t(a.x + s.x1),
+                  int16_t(a.y + s.y1), colour);
+      }
     }
   }
 }

@@ -47,6 +47,31 @@ IndexedPicture render_indexed(const VideoState& video, int scale_x, int scale_y,
                               bool blink_phase_on = true);
 IndexedPicture render_indexed(const VideoState& video, int scale_x, int scale_y, BlinkPhase blink);
 
+// The screen 640 pixels across, one scan line at a time, packed as display
+// memory packs the graphics modes (and as PNG packs pixels): `bits` a pixel,
+// the leftmost in the high bits of its byte. An encoder takes it line by line
+// with no picture in between: in mode 6 a line is display memory itself.
+class PackedScreen {
+ public:
+  explicit PackedScreen(const VideoState& video, BlinkPhase blink = {});
+
+  // 1 for two colours or fewer (mode 6, a mode the adapter lacks), 2 for
+  // four (modes 4 and 5, each pixel twice across), 4 for the text modes.
+  int bits() const { return bits_; }
+  // As render_indexed has it: a pixel's value indexes it.
+  const std::vector<uint32_t>& palette() const { return palette_; }
+  int line_bytes() const { return 640 * bits_ / 8; }
+  // Scan line `line` (0 to 199) into `out`, line_bytes() long.
+  void line(int line, uint8_t* out) const;
+
+ private:
+  const VideoState& video_;
+  BlinkPhase blink_;
+  int bits_ = 1;
+  std::vector<uint32_t> palette_;
+  uint8_t cursor_lines_ = 0;  // the cursor's scan lines of its cell, bit n for line n
+};
+
 // What a person sees: 640x400, every scan line twice, and the 320-pixel
 // modes twice as wide.
 Picture render_screen(const VideoState& video, bool blink_phase_on = true);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <system_error>
 
 namespace movilex {
@@ -46,18 +47,27 @@ void append(png_structp png, png_bytep data, size_t length) {
 
 void no_flush(png_structp) {}
 
-// libpng's and zlib's working memory for one picture (zlib alone takes a
-// quarter of a megabyte), from one block. Taken piecemeal from the heap,
-// the pieces are given back to the system when freed and fault in afresh for
-// the next picture, which costs more than the compression.
+// libpng's and zlib's working memory (zlib alone takes a quarter of a
+// megabyte), from one block kept for the thread's life and used again by each
+// picture. Taken piecemeal from the heap, or as a block of its own each
+// time, the memory goes back to the system when freed and faults in afresh
+// for the next picture, which costs more than the compression.
 struct Arena {
-  static constexpr size_t SIZE = 320 * 1024;
-  std::unique_ptr<uint8_t[]> block{new uint8_t[SIZE]};
+  static constexpr size_t SIZE = 384 * 1024;
+  std::unique_ptr<uint8_t[]> block;  // null when it could not be had: all from the heap
   size_t used = 0;
 
   bool owns(const void* p) const {
     const auto* b = static_cast<const uint8_t*>(p);
-    return b >= block.get() && b < block.get() + SIZE;
+    return block && b >= block.get() && b < block.get() + SIZE;
+  }
+
+  // The thread's arena, empty for a new picture.
+  static Arena& for_this_thread() {
+    thread_local Arena arena;
+    if (!arena.block) arena.block.reset(new (std::nothrow) uint8_t[SIZE]);
+    arena.used = 0;
+    return arena;
   }
 };
 
@@ -65,7 +75,7 @@ png_voidp arena_malloc(png_structp png, png_alloc_size_t size) {
   auto* arena = static_cast<Arena*>(png_get_mem_ptr(png));
   const size_t at =
       (arena->used + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
-  if (size <= Arena::SIZE - std::min(at, Arena::SIZE) && at <= Arena::SIZE) {
+  if (arena->block && at <= Arena::SIZE && size <= Arena::SIZE - at) {
     arena->used = at + size;
     return arena->block.get() + at;
   }
@@ -172,12 +182,27 @@ struct IndexedRows {
   }
 };
 
+// The screen's scan lines, each twice down, straight from display memory.
+struct ScreenRows {
+  const PackedScreen& screen;
+  std::vector<uint8_t> line = std::vector<uint8_t>(size_t(screen.line_bytes()));
+  int packed_line = -1;
+
+  const uint8_t* row(png_structp, int y) {
+    if (y / 2 != packed_line) {
+      packed_line = y / 2;
+      screen.line(packed_line, line.data());
+    }
+    return line.data();
+  }
+};
+
 // One pass: libpng hands the compressed data to `append` as it goes.
 template <class Rows>
 bool encode(int width, int height, int colour_type, int depth,
             const std::vector<png_color>& palette, Rows& rows, std::vector<uint8_t>* out,
             Failure* failure) {
-  Arena arena;
+  Arena& arena = Arena::for_this_thread();
   png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, failure, on_error, on_warning,
                                               &arena, arena_malloc, arena_free);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -204,6 +229,15 @@ bool encode(int width, int height, int colour_type, int depth,
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
+}
+
+std::vector<png_color> png_palette(const std::vector<uint32_t>& colours) {
+  std::vector<png_color> palette(colours.size());
+  for (size_t i = 0; i < colours.size(); ++i) {
+    const uint32_t c = colours[i];
+    palette[i] = png_color{png_byte(c >> 16), png_byte(c >> 8), png_byte(c)};
+  }
+  return palette;
 }
 
 bool write_file(const std::vector<uint8_t>& data, const std::filesystem::path& path,
@@ -257,11 +291,7 @@ bool encode_png(const IndexedPicture& picture, std::vector<uint8_t>* out, std::s
   }
   const size_t colours = picture.palette.size();
   const int depth = colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
-  std::vector<png_color> palette(colours);
-  for (size_t i = 0; i < colours; ++i) {
-    const uint32_t c = picture.palette[i];
-    palette[i] = png_color{png_byte(c >> 16), png_byte(c >> 8), png_byte(c)};
-  }
+  const std::vector<png_color> palette = png_palette(picture.palette);
   const int width = picture.width * scale_x;
   IndexedRows rows{picture,
                    depth,
@@ -286,9 +316,17 @@ bool write_png(const Picture& picture, const std::filesystem::path& path, std::s
 }
 
 bool encode_screen_png(const VideoState& video, std::vector<uint8_t>* out, std::string* error) {
-  // The adapter's own resolution, doubled down and, for 320 pixels, across.
-  const IndexedPicture native = render_indexed(video, 1, 1);
-  return encode_png(native, out, error, SCREEN_WIDTH / native.width, 2);
+  const PackedScreen screen(video);
+  ScreenRows rows{screen};
+  out->clear();
+  out->reserve(FIRST_RESERVE);
+  Failure failure;
+  if (!encode(SCREEN_WIDTH, 2 * GRAPHICS_LINES, PNG_COLOR_TYPE_PALETTE, screen.bits(),
+              png_palette(screen.palette()), rows, out, &failure)) {
+    out->clear();
+    return fail(error, failure.message);
+  }
+  return true;
 }
 
 bool write_screen_png(const VideoState& video, const std::filesystem::path& path,

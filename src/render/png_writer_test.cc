@@ -105,14 +105,20 @@ TEST_F(PngWriterTest, ScreenPngShowsTheScreenInEveryMode) {
     uint8_t mode;
     uint8_t colour_select;
     int depth;
+    uint8_t cursor_start = 6, cursor_end = 7;  // the cursor's scan lines
   };
   const Case CASES[] = {
-      {0, 0x30, 4}, {1, 0x30, 4}, {2, 0x30, 4}, {3, 0x30, 4}, {7, 0x30, 4},
-      {4, 0x30, 2}, {4, 0x0B, 2}, {5, 0x14, 2}, {6, 0x0E, 1}, {0x13, 0x0F, 1},
+      {0, 0x30, 4},        {1, 0x30, 4},          {2, 0x30, 4},       {3, 0x30, 4},
+      {7, 0x30, 4},        {4, 0x30, 2},          {4, 0x0B, 2},       {5, 0x14, 2},
+      {6, 0x0E, 1},        {0x13, 0x0F, 1},       {3, 0x30, 4, 0, 7}, {1, 0x30, 4, 2, 5},
+      {7, 0x30, 4, 0, 13}, {3, 0x30, 4, 0x20, 7}, {3, 0x30, 4, 7, 2},
   };
   for (const Case& c : CASES) {
-    SCOPED_TRACE(testing::Message() << "mode " << int(c.mode));
-    const VideoState v = scrambled_screen(c.mode, c.colour_select);
+    SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << ", cursor " << int(c.cursor_start)
+                                    << " to " << int(c.cursor_end));
+    VideoState v = scrambled_screen(c.mode, c.colour_select);
+    v.cursor_start = c.cursor_start;
+    v.cursor_end = c.cursor_end;
     const fs::path path = folder / "screen.png";
     std::string error;
     ASSERT_TRUE(write_screen_png(v, path, &error)) << error;

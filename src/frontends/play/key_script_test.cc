@@ -9,10 +9,13 @@
 namespace movilex {
 namespace {
 
+// Tokens met again, in another spelling or not, keep theirs: a trace shows
+// each as written.
 TEST(KeyScript, ParsesEveryKindOfToken) {
   const ScriptParse p = parse_key_script(
       "F1 \"a b\\\"\\\\\" Enter # a comment\n"
-      "x shot menu1 ctrl+home ALT+z Ctrl+C Backspace Esc Space Tab PgDn");
+      "x shot menu1 ctrl+home ALT+z Ctrl+C Backspace Esc Space Tab PgDn\n"
+      "enter Enter pgdn \"a\" shot menu1");
   ASSERT_EQ(p.error, "");
   struct Expected {
     ScriptStep::Kind kind;
@@ -37,6 +40,11 @@ TEST(KeyScript, ParsesEveryKindOfToken) {
       {ScriptStep::Kind::KEY, {32, 0x39}, "Space"},
       {ScriptStep::Kind::KEY, {9, 0x0F}, "Tab"},
       {ScriptStep::Kind::KEY, {0, 0x51}, "PgDn"},
+      {ScriptStep::Kind::KEY, {13, 0x1C}, "enter"},
+      {ScriptStep::Kind::KEY, {13, 0x1C}, "Enter"},
+      {ScriptStep::Kind::KEY, {0, 0x51}, "pgdn"},
+      {ScriptStep::Kind::KEY, {'a', 0x1E}, "a"},
+      {ScriptStep::Kind::SHOT, {}, "menu1"},
   };
   ASSERT_EQ(p.steps.size(), std::size(expected));
   for (std::size_t i = 0; i < p.steps.size(); ++i) {
@@ -112,10 +120,11 @@ TEST(KeyScript, AScriptFileIsReadUpToItsLimit) {
     std::string path;
     std::string error;  // a part of it; empty when the file is taken
   };
+  const std::string too_long = "is longer than " + std::to_string(KEY_SCRIPT_LIMIT >> 20) + " MiB";
   const Case cases[] = {
       {(dir / "full.keys").string(), ""},
-      {(dir / "over.keys").string(), "is longer than 1 MiB"},
-      {"/dev/zero", "the script /dev/zero is longer than 1 MiB"},
+      {(dir / "over.keys").string(), too_long},
+      {"/dev/zero", "the script /dev/zero " + too_long},
       {dir.string(), "it is a folder"},
       {(dir / "missing.keys").string(), "No such file"},
   };

@@ -7,7 +7,7 @@
 
 namespace movilex {
 
-PlayHost::PlayHost(std::vector<ScriptStep> steps, std::filesystem::path out_folder)
+PlayHost::PlayHost(ScriptSteps steps, std::filesystem::path out_folder)
     : steps_(std::move(steps)), out_folder_(std::move(out_folder)) {}
 
 PlayHost::~PlayHost() = default;
@@ -49,19 +49,29 @@ void PlayHost::wait_for_key(Machine& m) {
   while (next_ < steps_.size()) {
     const ScriptStep& step = steps_[next_++];
     if (step.kind == ScriptStep::Kind::SHOT) {
-      std::string error;
-      if (!write_screen_dump(m.video, out_folder_, step.token, &error)) {
-        output_failed_ = true;
-        problems_.push_back(escaped_text(error, 4096));
-      }
+      take_shot(m, step.token);
       continue;
     }
-    trace(trace_key(step.token));
+    // Only a traced run pays for the line.
+    if (trace_.is_open()) trace_key_typed(step.token);
     keyboard_type(m, step.key);
     return;
   }
   finish(m, 0);
   throw RunEnded{0, true};
+}
+
+// Apart from the key's path, which a long script takes a million times.
+void PlayHost::take_shot(Machine& m, const std::string& name) {
+  std::string error;
+  if (!write_screen_dump(m.video, out_folder_, name, &error)) {
+    output_failed_ = true;
+    problems_.push_back(escaped_text(error, 4096));
+  }
+}
+
+void PlayHost::trace_key_typed(const std::string& token) {
+  trace(trace_key(token));
 }
 
 void PlayHost::tone_finished(Machine&, int frequency, uint32_t ticks) {

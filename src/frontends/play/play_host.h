@@ -21,7 +21,7 @@ class PlayHost : public Host {
     bool script_used_up;
   };
 
-  PlayHost(std::vector<ScriptStep> steps, std::filesystem::path out_folder);
+  PlayHost(ScriptSteps steps, std::filesystem::path out_folder);
   ~PlayHost() override;
   PlayHost(const PlayHost&) = delete;
   PlayHost& operator=(const PlayHost&) = delete;
@@ -47,10 +47,12 @@ class PlayHost : public Host {
   [[noreturn]] void terminate(Machine& m, int status) override;
 
  private:
+  void take_shot(Machine& m, const std::string& name);
+  void trace_key_typed(const std::string& token);
   void trace(const std::string& line);
   void trace_failed(const std::string& reason);
 
-  std::vector<ScriptStep> steps_;
+  ScriptSteps steps_;
   std::size_t next_ = 0;
   std::filesystem::path out_folder_;
   TraceFile trace_;

@@ -56,30 +56,34 @@ std::string dump_text(const VideoState& video) {
     }
     return t;
   }();
-  std::string out;
-  out.reserve(size_t(TEXT_ROWS) * (video.columns * 3 + 1));
+  // Written in place, each character's four bytes at once and the end moved
+  // by its length: appending byte by byte costs more than the screen's
+  // cells.
+  std::string out(size_t(TEXT_ROWS) * (video.columns * 4u + 1), '\0');
+  char* p = out.data();
   for (int row = 0; row < TEXT_ROWS; ++row) {
     for (int col = 0; col < video.columns; ++col) {
       const Utf8& u = UTF8[cell_view(video, row, col).character];
-      out.append(u.bytes, u.length);
+      std::memcpy(p, u.bytes, 4);
+      p += u.length;
     }
-    out += '\n';
+    *p++ = '\n';
   }
+  out.resize(size_t(p - out.data()));
   return out;
 }
 
 std::string dump_attributes(const VideoState& video) {
   static constexpr char HEX[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(size_t(TEXT_ROWS) * (video.columns * 2 + 1));
-  for (int row = 0; row < TEXT_ROWS; ++row) {
+  std::string out(size_t(TEXT_ROWS) * (video.columns * 2u + 1), '\n');
+  char* p = out.data();
+  for (int row = 0; row < TEXT_ROWS; ++row, ++p) {
     for (int col = 0; col < video.columns; ++col) {
       // A graphics cell in which nothing was drawn has colour 0.
       const uint8_t attribute = cell_view(video, row, col).attribute;
-      out += HEX[attribute >> 4];
-      out += HEX[attribute & 0x0F];
+      *p++ = HEX[attribute >> 4];
+      *p++ = HEX[attribute & 0x0F];
     }
-    out += '\n';
   }
   return out;
 }

@@ -151,9 +151,7 @@ std::string ImageScreen::update(const VideoState& video) {
   }
 
   IndexedPicture native = render_indexed(video, 1, 1);
-  if (terminal_.grey) {
-    for (uint32_t& colour : native.palette) colour = grey_of(colour);
-  }
+  if (terminal_.grey) native.palette = greys_apart(native.palette);
   std::string out(SAVE_CURSOR);
   if (full) {
     out += full_picture(native);

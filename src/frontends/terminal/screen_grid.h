@@ -38,6 +38,8 @@ void text_grid(const VideoState& video, CellGrid* grid);
 // nothing was drawn leave `grid` as it is: a blank drawn over lines does
 // not hide them.
 void overlay_graphics_text(const VideoState& video, CellGrid* grid, int first_row = 0);
+// The cells that overlay_graphics_text writes, one flag a cell, row by row.
+std::vector<bool> graphics_text_cells(const VideoState& video);
 
 // What the terminal shows, cell by cell.
 class ShownScreen {

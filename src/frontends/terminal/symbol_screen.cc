@@ -187,20 +187,18 @@ void SymbolScreen::render(const VideoState& video, CellGrid* grid) {
     mode_ = video.mode;
     colour_select_ = video.colour_select;
     memory_ = video.memory;
-
-    // The marks look at the whole picture, so they are made anew whenever
-    // any of it changed.
-    const PixelColours pixel = pixel_colours(video.mode, video.colour_select);
-    uint8_t colours[4] = {};
-    for (uint8_t v = 0; v < 4; ++v)
-      colours[v] = pixel.count ? pixel.colour[v & (pixel.count - 1)] : 7;
-    marked_ = picture_;
-    mark_cells(read_plot(native, cross_hair_), native, colours, symbol_set_ == SymbolSet::ASCII,
-               &marked_);
+    plot_.read(native);
   }
 
-  // The character grid's text over the picture.
-  *grid = marked_;
+  // The plot's marks, where the program's text leaves room for them, and
+  // the text over the picture.
+  const PixelColours pixel = pixel_colours(video.mode, video.colour_select);
+  uint8_t colours[4] = {};
+  for (uint8_t v = 0; v < 4; ++v)
+    colours[v] = pixel.count ? pixel.colour[v & (pixel.count - 1)] : 7;
+  *grid = picture_;
+  mark_cells(plot_.marks(), colours, symbol_set_ == SymbolSet::ASCII, graphics_text_cells(video),
+             grid);
   overlay_graphics_text(video, grid);
 }
 

@@ -49,8 +49,7 @@ class SymbolScreen {
   std::array<uint8_t, VIDEO_MEMORY_SIZE> memory_{};
   CellGrid picture_;  // the cells without the text over them
   SymbolSet symbol_set_;
-  CrossHairFinder cross_hair_;
-  CellGrid marked_;  // picture_ with the plot's marks
+  PlotReader plot_;
 };
 
 // Shrinks a picture of pixel values by taking, for each block of

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <string>
+#include <string_view>
 
 #include "platform/video.h"
+#include "plot/plot_window.h"
 #include "plot/plotter.h"
 #include "support/plot_data.h"
 #include "support/plot_screens.h"
@@ -135,9 +139,8 @@ TEST(SymbolScreen, EachCellHasTheSymbolLibchafaPicksForTheWholeScreen) {
       symbols += c != U' ';
     }
   }
-  CrossHairFinder first_look;
   const uint8_t colours[4] = {0, 15, 0, 0};
-  mark_cells(read_plot(native, first_look), native, colours, false, &want);
+  mark_cells(read_plot(native, std::nullopt), colours, false, graphics_text_cells(v), &want);
   for (int row = 0; row < 25; ++row) {
     for (int col = 0; col < 80; ++col) {
       ASSERT_EQ(g.at(row, col).character, want.at(row, col).character) << row << ", " << col;
@@ -150,13 +153,8 @@ TEST(SymbolScreen, EachCellHasTheSymbolLibchafaPicksForTheWholeScreen) {
 }
 
 TEST(SymbolScreen, AfterAChangeTheCellsAreAsIfDrawnAfresh) {
-  // But for the cross-hair's mark, which follows it from the pictures
-  // before, and a fresh screen has seen none.
-  auto same = [](CellGrid a, CellGrid b) {
-    for (ShownCell& c : a.cells) c.reverse = false;
-    for (ShownCell& c : b.cells) c.reverse = false;
-    return a.cells == b.cells;
-  };
+  // The cross-hair is known from the pictures before, so the fresh screen
+  // sees the plot without it first.
   for (const char* mode : {testing::MODE_2, testing::MODE_1}) {
     const testing::PlotScreens screens = testing::plot_screens(mode);
     SymbolScreen kept;
@@ -166,8 +164,9 @@ TEST(SymbolScreen, AfterAChangeTheCellsAreAsIfDrawnAfresh) {
       kept.render(*v, &g);
       SymbolScreen fresh;
       CellGrid want;
+      fresh.render(screens.plot, &want);
       fresh.render(*v, &want);
-      ASSERT_TRUE(same(g, want)) << mode;
+      ASSERT_EQ(g.cells, want.cells) << mode;
     }
     // A new palette recolours every cell.
     VideoState recoloured = screens.plot;
@@ -176,72 +175,203 @@ TEST(SymbolScreen, AfterAChangeTheCellsAreAsIfDrawnAfresh) {
     SymbolScreen fresh;
     CellGrid want;
     fresh.render(recoloured, &want);
-    EXPECT_TRUE(same(g, want)) << mode;
+    EXPECT_EQ(g.cells, want.cells) << mode;
   }
 }
 
-// The real plotter's picture, with both sets' markers, the grid and the
-// cross-hair, as the symbol screen shows it at each key wait.
-TEST(SymbolScreen, APlotsCrossHairMarkersAndGridAreMarkedOnTheSymbols) {
-  testing::Session s;
+// The real plotter's picture as the symbol screen shows it at each key
+// wait, with ten points in each set placed where markers are hard to keep.
+TEST(SymbolScreen, EveryMarkerOfAPlotShows) {
+  struct Case {
+    testing::Points first, second;
+    int pluses, squares, both;  // the signs in the frame, in mode 6
+  };
+  // Nine markers each (the last point gets none). A zigzag across the
+  // window with the straight line fitted to it, which touch three of the
+  // frame's edges and the zero line; and the two sets on the frame's
+  // corners and edges, on both zero lines, three times on the same points,
+  // and two points of the first in one cell. Both under the cross-hair.
+  Case cases[] = {
+      {{{}, {-0.225, -5.375, -2.425, -0.375, -2.225, 2.225, 0.375, 2.425, 5.375, 0.225}},
+       {},
+       9,
+       9,
+       0},
+      {{{-4, -3, -2.95, -1, 0, 1, 2, 3, 4, 5}, {-5, 5, 4.9, -1, 3, -2, -3, 0, 4, 1}},
+       {{-4, -3, -2, -1, 0, 1, 2, 3, 4, 5}, {5, -5, 2, -1, -4, 0, -3, 2, 4, -1}},
+       6,
+       6,
+       3},
+  };
+  for (int i = 0; i < 10; ++i) {
+    cases[0].first.x.push_back(i - 4.5);
+    cases[0].second.x.push_back(i - 4.5);
+    cases[0].second.y.push_back(0.6681818181818182 * (i - 4.5));
+  }
+  for (const char* mode : {testing::MODE_2, testing::MODE_1}) {
+    for (const Case& t : cases) {
+      SCOPED_TRACE(mode);
+      const testing::Points& first = t.first;
+      const testing::Points& second = t.second;
+      testing::Session s;
+      SymbolScreen screen;
+      CellGrid g;
+      auto render = [&] {
+        const auto memory = s.vram();
+        screen.render(s.machine().video, &g);
+        EXPECT_EQ(s.vram(), memory);  // presentation only
+      };
+      // Inside the frame, which leaves out the legend.
+      auto count = [&](auto which) {
+        int n = 0;
+        for (int row = 0; row < 23; ++row) {
+          for (int col = 12; col < 80; ++col) n += which(g.at(row, col));
+        }
+        return n;
+      };
+      auto character = [](char32_t c) {
+        return [c](const ShownCell& cell) { return cell.character == c; };
+      };
+      auto reversed = [](const ShownCell& cell) { return cell.reverse; };
+      const bool wide = std::string_view(mode) == testing::MODE_2;
+      bool grid = false;
+      auto every_marker_shows = [&] {
+        // Each point's sign in its cell or one beside it.
+        const int cell_width = wide ? 8 : 4;
+        for (int set = 0; set < 2; ++set) {
+          const testing::Points& points = set == 0 ? first : second;
+          const char32_t sign = set == 0 ? U'+' : U'\u25A1';
+          for (int i = 0; i + 1 < points.count(); ++i) {
+            const Pixel at =
+                map_point(plot_window(), points.x[std::size_t(i)], points.y[std::size_t(i)]);
+            bool shown = false;
+            for (int row = at.y / 8 - 1; row <= at.y / 8 + 1; ++row) {
+              for (int col = at.x / cell_width - 1; col <= at.x / cell_width + 1; ++col) {
+                const char32_t c = g.at(row, col).character;
+                shown |= c == sign || c == U'\u229E';
+              }
+            }
+            EXPECT_TRUE(shown) << "set " << set + 1 << ", point " << i << " at " << at.x << ","
+                               << at.y;
+          }
+        }
+        // And no others, where the cells leave room for all. In mode 4 a
+        // tick beside a steep curve can take the look of a marker; so can a
+        // curve that crosses a grid line in a run of five pixels centred on
+        // it, exactly as a marker on the line with its curve through it.
+        if (!wide || grid) return;
+        EXPECT_EQ(count(character(U'+')), t.pluses);
+        EXPECT_EQ(count(character(U'\u25A1')), t.squares);
+        EXPECT_EQ(count(character(U'\u229E')), t.both);
+      };
+      auto dim_braille = [](const ShownCell& cell) {
+        return (cell.foreground == 7 || cell.foreground == 8) && cell.character > U'\u2800' &&
+               cell.character <= U'\u28FF';
+      };
+
+      s.type(mode);
+      s.type("Space");
+      s.check([&] {
+        render();
+        every_marker_shows();
+        EXPECT_EQ(count(reversed), 0);
+      });
+      s.type("g");
+      s.check([&] {
+        const auto before = count(dim_braille);
+        render();
+        EXPECT_GT(count(dim_braille), before + 40);  // the grid's cells, lighter
+        grid = true;
+        every_marker_shows();
+      });
+      // The cross-hair starts over the square on the frame's top left corner.
+      s.type("c");
+      s.check([&] {
+        render();
+        every_marker_shows();
+      });
+      s.type("Right Right Down Down");
+      s.check([&] {
+        render();
+        ASSERT_EQ(count(reversed), 1);
+        // The cross starts 3 pixels inside the frame's corner (96, 0) and has
+        // moved 2 right and 2 down: pixel (101, 5), in cell (0, 12).
+        EXPECT_EQ(g.at(0, 12).reverse, wide);
+        every_marker_shows();
+      });
+      s.type("Space");
+      s.check([&] {
+        render();
+        EXPECT_EQ(count(reversed), 0);
+        every_marker_shows();
+      });
+      s.type("q");
+      s.run([&] {
+        plot_arrays(first.x.data(), first.y.data(), first.count(), second.x.data(), second.y.data(),
+                    second.count());
+      });
+    }
+  }
+}
+
+// The marks are read again only where the picture changed; after any walk
+// of cross-hair steps, grids, redraws and zooms they are what reading the
+// whole picture gives.
+TEST(SymbolScreen, MarksReadStepByStepAreThoseOfTheWholePicture) {
   const testing::Points first = testing::across_zero();
   testing::Points second = first;
-  for (double& y : second.y) y = -y;
-  SymbolScreen screen;
-  CellGrid g;
-  auto render = [&] {
-    const auto memory = s.vram();
-    screen.render(s.machine().video, &g);
-    EXPECT_EQ(s.vram(), memory);  // presentation only
-  };
-  auto count = [&](auto which) { return std::count_if(g.cells.begin(), g.cells.end(), which); };
-  auto character = [](char32_t c) {
-    return [c](const ShownCell& cell) { return cell.character == c; };
-  };
-  auto reversed = [](const ShownCell& cell) { return cell.reverse; };
-  auto dim_braille = [](const ShownCell& cell) {
-    return cell.foreground == 7 && cell.character > U'\u2800' && cell.character <= U'\u28FF';
-  };
-
-  s.type(testing::MODE_2);
-  s.type("Space");
-  s.check([&] {
-    render();
-    // Ten points of each set get a marker; the legend's square too.
-    EXPECT_GE(count(character(U'+')), 8);
-    EXPECT_GE(count(character(U'\u25A1')), 9);
-    EXPECT_EQ(count(reversed), 0);
-  });
-  s.type("g");
-  s.check([&] {
-    const auto before = count(dim_braille);
-    render();
-    EXPECT_GT(count(dim_braille), before + 40);  // the grid's cells, lighter
-  });
-  s.type("c Right Right Down Down");
-  s.check([&] {
-    render();
-    ASSERT_EQ(count(reversed), 1);
-    // The cross starts 3 pixels inside the frame's corner (96, 0) and has
-    // moved 2 right and 2 down: pixel (101, 5), in cell (0, 12).
-    EXPECT_TRUE(g.at(0, 12).reverse);
-  });
-  s.type("Right Right Right Right Right Right Right Right Down Down Down Down Down Down Down Down");
-  s.check([&] {
-    render();
-    EXPECT_TRUE(g.at(1, 13).reverse);  // (109, 13)
-    EXPECT_EQ(count(reversed), 1);
-  });
-  s.type("Space");
-  s.check([&] {
-    render();
-    EXPECT_EQ(count(reversed), 0);
-  });
-  s.type("q");
-  s.run([&] {
-    plot_arrays(first.x.data(), first.y.data(), first.count(), second.x.data(), second.y.data(),
-                second.count());
-  });
+  for (double& y : second.y) y = 0.8 - y * y;
+  std::mt19937 random(20261225);
+  for (const char* mode : {testing::MODE_2, testing::MODE_1}) {
+    SCOPED_TRACE(mode);
+    testing::Session s;
+    PlotReader reader;
+    int compared = 0;
+    auto compare = [&] {
+      const IndexedPicture picture = render_indexed(s.machine().video, 1, 1);
+      const PlotMarks& step = reader.read(picture);
+      const PlotMarks whole = read_plot(picture, step.cross_hair);
+      ASSERT_EQ(step, whole) << "after " << compared << " pictures";
+      ++compared;
+    };
+    s.type(mode);
+    s.type("Space");
+    s.check(compare);
+    // From the command bar: the cross-hair for a walk, the grid, or a
+    // redraw, half of them zoomed.
+    static const char* const STEPS[] = {"Up", "Down", "Left", "Right", "Ins", "Del"};
+    for (int round = 0; round < 16; ++round) {
+      switch (random() % 3) {
+        case 0:
+          s.type("c");
+          s.check(compare);
+          for (int k = 0; k < 40; ++k) {
+            s.type(STEPS[random() % 6]);
+            s.check(compare);
+          }
+          s.type("Space");
+          break;
+        case 1: s.type("g"); break;
+        default:
+          s.type("r");
+          s.type(mode);
+          if (random() % 2) {
+            s.type("z \"" + std::to_string(-4 + int(random() % 3)) + "\" Enter \"" +
+                   std::to_string(1 + int(random() % 3)) + "\" Enter");
+          } else {
+            s.type("Space");
+          }
+          break;
+      }
+      s.check(compare);
+    }
+    s.type("q");
+    s.run([&] {
+      plot_arrays(first.x.data(), first.y.data(), first.count(), second.x.data(), second.y.data(),
+                  second.count());
+    });
+    EXPECT_GT(compared, 200);
+  }
 }
 
 }  // namespace

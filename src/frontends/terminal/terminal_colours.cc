@@ -1,8 +1,10 @@
 #include "frontends/terminal/terminal_colours.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "frontends/terminal/curses_api.h"
 #include "render/cga_palette.h"
@@ -78,6 +80,23 @@ uint32_t grey_of(uint32_t rgb) {
   return level << 16 | level << 8 | level;
 }
 
+std::vector<uint32_t> greys_apart(const std::vector<uint32_t>& palette) {
+  auto brighter = [](uint32_t a, uint32_t b) {
+    return std::pair(grey_of(a), a) < std::pair(grey_of(b), b);
+  };
+  std::vector<uint32_t> order = palette;
+  std::sort(order.begin(), order.end(), brighter);
+  order.erase(std::unique(order.begin(), order.end()), order.end());
+  std::vector<uint32_t> greys;
+  for (const uint32_t colour : palette) {
+    const auto rank =
+        uint32_t(std::lower_bound(order.begin(), order.end(), colour, brighter) - order.begin());
+    const uint32_t level = order.size() > 1 ? rank * 255 / uint32_t(order.size() - 1) : 0;
+    greys.push_back(level << 16 | level << 8 | level);
+  }
+  return greys;
+}
+
 TextColours colours_of_attribute(uint8_t attribute) {
   return {uint8_t(attribute & 0x0F), uint8_t((attribute >> 4) & 0x07), (attribute & 0x80) != 0};
 }
@@ -121,8 +140,14 @@ ColourPairs::Style ColourPairs::style(int fg, int bg) {
   Style s;
   if (depth_ == ColourDepth::MONOCHROME) {
     // Intensity as bold; the monochrome display's reverse video, dark on
-    // light grey, as reverse; every other colour plain.
-    if (fg & 8) s.attributes |= A_BOLD;
+    // light grey, as reverse; every other colour plain. Dark grey, which
+    // the program's text never uses, stays darker than plain: the symbol
+    // plot's grid lines.
+    if (fg == 8 && (bg & 7) != 7) {
+      s.attributes |= A_DIM;
+    } else if (fg & 8) {
+      s.attributes |= A_BOLD;
+    }
     if ((fg & 7) == 0 && (bg & 7) == 7) s.attributes |= A_REVERSE;
     return s;
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace movilex {
 
@@ -45,6 +46,11 @@ int nearest_cga(uint32_t rgb);
 // The grey of the same brightness (its luma, as a monochrome monitor fed
 // the colour signal shows it), for pictures when colours are declined.
 uint32_t grey_of(uint32_t rgb);
+// The greys for a picture's palette when colours are declined: its colours
+// in the order of their brightness, spread evenly from black to white, so
+// that two colours of nearly the same brightness (the plot's green and
+// brown) stay far apart. Equal colours get the same grey.
+std::vector<uint32_t> greys_apart(const std::vector<uint32_t>& palette);
 
 // The colour of a text attribute: foreground the low nibble, background
 // bits 4-6, bit 7 blink (the adapter's default, not bright backgrounds).

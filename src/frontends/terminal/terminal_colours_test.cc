@@ -80,7 +80,7 @@ TEST(TerminalColours, DeclinedColoursShowWhatAMonochromeDisplayShows) {
   const Case cases[] = {
       {7, 0, 0},         {15, 0, A_BOLD}, {14, 1, A_BOLD}, {12, 4, A_BOLD},
       {0, 7, A_REVERSE}, {9, 0, A_BOLD},  {1, 0, 0},       {8, 7, A_BOLD | A_REVERSE},
-      {7, 1, 0},         {4, 7, 0},
+      {7, 1, 0},         {4, 7, 0},       {8, 0, A_DIM},   {8, 1, A_DIM},
   };
   for (const Case& c : cases) {
     const ColourPairs::Style s = pairs.style(c.fg, c.bg);
@@ -94,6 +94,17 @@ TEST(TerminalColours, GreysKeepTheBrightness) {
   EXPECT_EQ(grey_of(0xFFFFFF), 0xFFFFFFu);
   EXPECT_EQ(grey_of(0xFF0000), 0x4C4C4Cu);
   EXPECT_LT(grey_of(CGA_PALETTE[1]), grey_of(CGA_PALETTE[14]));  // blue darker than yellow
+}
+
+TEST(TerminalColours, GreysApartKeepTheOrderOfBrightness) {
+  // Mode 4's first palette on black: green and brown, nearly as bright,
+  // become two greys apart, red below them.
+  const std::vector<uint32_t> palette = {CGA_PALETTE[0], CGA_PALETTE[2], CGA_PALETTE[4],
+                                         CGA_PALETTE[6]};
+  EXPECT_EQ(greys_apart(palette), (std::vector<uint32_t>{0x000000, 0xAAAAAA, 0x555555, 0xFFFFFF}));
+  // Red is the darkest, then green, then brown; a colour twice, one grey.
+  EXPECT_EQ(greys_apart({CGA_PALETTE[4], CGA_PALETTE[0], CGA_PALETTE[4], CGA_PALETTE[15]}),
+            (std::vector<uint32_t>{0x7F7F7F, 0x000000, 0x7F7F7F, 0xFFFFFF}));
 }
 
 TEST(TerminalColours, NearestCgaColour) {
