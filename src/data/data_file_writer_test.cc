@@ -222,20 +222,24 @@ void refuse_three(Session& s, const std::string& name, const std::string& keys =
   EXPECT_FALSE(s.machine().console.scan_pending);
 }
 
-TEST(WriteDataFile, ShortNamesThatNameNothingAreRefused) {
-  for (const std::string name : {"", "x"}) {
+// A short name that names nothing, and a file that cannot be made: row 12
+// shows what was tried, and nothing is made.
+TEST(WriteDataFile, NamesThatGiveNoFileAreRefused) {
+  const struct {
+    std::string name;
+    const char* row_12;  // from column 16
+  } cases[] = {
+      {"", "         "},
+      {"x", "         "},
+      {"NOFOLDER\\DATA.DAT", "Creating NOFOLDER\\DATA.DAT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     Session s;
-    refuse_three(s, name);
-    EXPECT_EQ(s.text_at(12, 16, 9), "         ");
+    refuse_three(s, c.name);
+    EXPECT_EQ(s.text_at(12, 16, int(strlen(c.row_12))), c.row_12);
     EXPECT_TRUE(folder_names(s).empty());
   }
-}
-
-TEST(WriteDataFile, AFileThatCannotBeMadeIsRefused) {
-  Session s;
-  refuse_three(s, "NOFOLDER\\DATA.DAT");
-  EXPECT_EQ(s.text_at(12, 16, 26), "Creating NOFOLDER\\DATA.DAT");
-  EXPECT_TRUE(folder_names(s).empty());
 }
 
 TEST(WriteDataFile, AFailedWriteIsReportedAndLeavesTheFileAsItWas) {

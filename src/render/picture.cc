@@ -56,7 +56,7 @@ constexpr std::array<uint16_t, 256> DOUBLED_PAIRS = [] {
       const unsigned pixel = (b >> (6 - 2 * i)) & 3;
       doubled = doubled << 4 | pixel << 2 | pixel;
     }
-    t[b] = std::bit_cast<uint16_t>(std::array<uint8_t, 2>{uint8_t(doubled >> 8), uint8_t(doubled)});
+    t[b] = bytes_as<uint16_t>(std::array<uint8_t, 2>{uint8_t(doubled >> 8), uint8_t(doubled)});
   }
   return t;
 }();
@@ -71,7 +71,7 @@ constexpr std::array<uint32_t, 256> NIBBLE_BITS = [] {
     for (int i = 0; i < 8; ++i) {
       if (b & (0x80 >> i)) px[i / 2] |= uint8_t(i % 2 ? 0x0F : 0xF0);
     }
-    t[b] = std::bit_cast<uint32_t>(px);
+    t[b] = bytes_as<uint32_t>(px);
   }
   return t;
 }();
