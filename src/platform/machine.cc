@@ -6,9 +6,16 @@
 
 namespace movilex {
 
-namespace {
-Machine* current_machine = nullptr;
+namespace machine_detail {
+
+Machine* current = nullptr;
+
+void no_machine() {
+  std::fputs("movilex: machine() called with no machine in scope\n", stderr);
+  std::abort();
 }
+
+}  // namespace machine_detail
 
 Machine::Machine(Host& h, Clock c) : host(h), clock(c) {
   // The PC comes up in 80-column colour text with a blank screen.
@@ -18,21 +25,22 @@ Machine::Machine(Host& h, Clock c) : host(h), clock(c) {
   }
 }
 
-Machine& machine() {
-  // Checked in every build: without it the program's first service call
-  // would be a null dereference far from the cause.
-  if (current_machine == nullptr) {
-    std::fputs("movilex: machine() called with no machine in scope\n", stderr);
-    std::abort();
-  }
-  return *current_machine;
+size_t Machine::next_program_data_index() {
+  static size_t count = 0;
+  return count++;
 }
 
-MachineScope::MachineScope(Machine& m) : previous_(current_machine) {
-  current_machine = &m;
+void Machine::keep(size_t index, std::unique_ptr<Slot> slot) {
+  if (index >= by_index_.size()) by_index_.resize(index + 1, nullptr);
+  by_index_[index] = slot.get();
+  statics_.push_back(std::move(slot));
+}
+
+MachineScope::MachineScope(Machine& m) : previous_(machine_detail::current) {
+  machine_detail::current = &m;
 }
 MachineScope::~MachineScope() {
-  current_machine = previous_;
+  machine_detail::current = previous_;
 }
 
 KeyStroke keyboard_wait_key(Machine& m) {

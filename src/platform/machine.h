@@ -3,9 +3,9 @@
 // and DOS, and the program's own static data. It is created once and reached
 // through machine() (or passed by reference); nothing else is global.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -39,14 +39,16 @@ class Machine {
   // initial values on first use and kept for the life of the machine.
   template <class T>
   T& program_data() {
-    // A handful of records, reached on every console call: a short list
-    // searched by the identity of the type is quicker than hashing its name.
-    const std::type_info* type = &typeid(T);
-    for (auto& [t, slot] : statics_) {
-      if (t == type) return static_cast<Holder<T>*>(slot.get())->value;
+    // Reached on every console call, so each type has a number of its own,
+    // the same in every machine, that indexes its record directly.
+    const size_t index = program_data_index<T>();
+    if (index < by_index_.size() && by_index_[index] != nullptr) {
+      return static_cast<Holder<T>*>(by_index_[index])->value;
     }
-    statics_.emplace_back(type, std::make_unique<Holder<T>>());
-    return static_cast<Holder<T>*>(statics_.back().second.get())->value;
+    auto holder = std::make_unique<Holder<T>>();
+    T& value = holder->value;
+    keep(index, std::move(holder));
+    return value;
   }
 
  private:
@@ -57,12 +59,33 @@ class Machine {
   struct Holder : Slot {
     T value{};
   };
-  std::vector<std::pair<const std::type_info*, std::unique_ptr<Slot>>> statics_;
+  static size_t next_program_data_index();
+  template <class T>
+  static size_t program_data_index() {
+    static const size_t index = next_program_data_index();
+    return index;
+  }
+  void keep(size_t index, std::unique_ptr<Slot> slot);
+  // The records in the order they were made, and the same records by their
+  // type's number.
+  std::vector<std::unique_ptr<Slot>> statics_;
+  std::vector<Slot*> by_index_;
 };
+
+namespace machine_detail {
+extern Machine* current;
+[[noreturn]] void no_machine();
+}  // namespace machine_detail
 
 // The machine the program runs on. Set for the length of a run by
 // MachineScope; asked for outside one, it ends the process with a message.
-Machine& machine();
+inline Machine& machine() {
+  // Checked in every build: without it the program's first service call
+  // would be a null dereference far from the cause.
+  if (machine_detail::current == nullptr) [[unlikely]]
+    machine_detail::no_machine();
+  return *machine_detail::current;
+}
 
 class MachineScope {
  public:

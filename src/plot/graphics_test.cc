@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -153,6 +156,48 @@ TEST(Graphics, ExclusiveOrLineDrawnTwiceLeavesDisplayMemoryAsItWas) {
       draw_line(5, 20, 290, 60, 0x82);
     });
     EXPECT_EQ(s.vram(), before);
+  }
+}
+
+// A line goes into display memory a byte at a time; over any screen, in any
+// colour, it must leave what its pixels plotted one by one leave.
+TEST(Graphics, LineLeavesWhatItsPixelsOneByOneLeave) {
+  std::mt19937 random(20261225);
+  for (int16_t choice : std::to_array<int16_t>({1, 2})) {
+    const int width = choice == 1 ? 320 : 640;
+    std::uniform_int_distribution<int> x_of(-40, width + 40), y_of(-30, 230), byte(0, 255);
+    for (int round = 0; round < 160; ++round) {
+      const auto x1 = int16_t(x_of(random)), x2 = int16_t(round % 5 == 0 ? x1 : x_of(random));
+      const auto y1 = int16_t(y_of(random)), y2 = int16_t(round % 4 == 1 ? y1 : y_of(random));
+      const int16_t colour = std::to_array<int16_t>({0, 1, 2, 3, 5, 0x81, 0x82, 0x83})[round % 8];
+      SCOPED_TRACE(::testing::Message() << "mode " << choice << " (" << x1 << ", " << y1 << ") to ("
+                                        << x2 << ", " << y2 << ") colour " << colour);
+      PixelSet line;
+      {
+        Session blank;
+        blank.run([&] {
+          set_screen_mode(choice);
+          draw_line(x1, y1, x2, y2, 1);
+        });
+        line = lit_pixels(blank, width);
+      }
+      std::array<uint8_t, 16384> screen;
+      for (uint8_t& b : screen) b = uint8_t(byte(random));
+      // Display memory after `draw` over that screen; one session at a time,
+      // since the last one made is the one in scope.
+      const auto after = [&](const std::function<void()>& draw) {
+        Session s;
+        s.run([&] { set_screen_mode(choice); });
+        std::copy(screen.begin(), screen.end(), s.machine().video.memory.begin());
+        s.run(draw);
+        return s.vram();
+      };
+      const auto by_line = after([&] { draw_line(x1, y1, x2, y2, colour); });
+      const auto by_pixel = after([&] {
+        for (const auto& [x, y] : line) plot_pixel(int16_t(x), int16_t(y), colour);
+      });
+      ASSERT_EQ(by_line, by_pixel);
+    }
   }
 }
 
