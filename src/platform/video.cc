@@ -103,6 +103,30 @@ void changed(VideoState& v) {
   ++v.generation;
 }
 
+// Function 09h apart from its commonest call.
+[[gnu::noinline]] void write_cells(VideoState& v, int row, int col, uint8_t character,
+                                   uint8_t attribute, int count) {
+  // Read once: the stores into display memory below could alias it.
+  const int columns = v.columns;
+  if (is_graphics_mode(v.mode)) {
+    // The graphics modes write along the row and stop at its end.
+    for (int i = 0; i < count && col + i < columns && row < TEXT_ROWS; ++i) {
+      draw_glyph(v, row, col + i, character, attribute);
+    }
+  } else {
+    // Text modes write consecutive cells of the page, running on into the
+    // next rows as the adapter's memory does.
+    const int cell = row * columns + col;
+    const int cells = std::min<int>(count, TEXT_ROWS * columns - cell);
+    uint8_t* at = v.memory.data() + cell * 2;
+    for (int i = 0; i < cells; ++i) {
+      at[2 * i] = character;
+      at[2 * i + 1] = attribute;
+    }
+  }
+  changed(v);
+}
+
 }  // namespace
 
 int read_pixel(const VideoState& video, int x, int y) {
@@ -191,22 +215,16 @@ void video_scroll_up(Machine& m, uint8_t lines, uint8_t fill, uint8_t top, uint8
 void video_write_char_attr(Machine& m, uint8_t page, uint8_t character, uint8_t attribute,
                            uint16_t count) {
   VideoState& v = m.video;
-  int row = v.cursor_row[page & 7], col = v.cursor_col[page & 7];
-  if (is_graphics_mode(v.mode)) {
-    // The graphics modes write along the row and stop at its end.
-    for (int i = 0; i < count && col + i < v.columns && row < TEXT_ROWS; ++i) {
-      draw_glyph(v, row, col + i, character, attribute);
-    }
-  } else {
-    // Text modes write consecutive cells of the page, running on into the
-    // next rows as the adapter's memory does.
-    int cell = row * v.columns + col;
-    for (int i = 0; i < count && cell + i < TEXT_ROWS * v.columns; ++i) {
-      v.memory[(cell + i) * 2] = character;
-      v.memory[(cell + i) * 2 + 1] = attribute;
-    }
+  const int row = v.cursor_row[page & 7], col = v.cursor_col[page & 7];
+  if (count == 1 && is_text_mode(v.mode) && row < TEXT_ROWS) {
+    // One cell in a text mode, the commonest call, without the others' frame.
+    const int o = text_offset(v, row, col);
+    v.memory[o] = character;
+    v.memory[o + 1] = attribute;
+    changed(v);
+    return;
   }
-  changed(v);
+  write_cells(v, row, col, character, attribute, count);
 }
 
 void video_set_palette(Machine& m, uint8_t id, uint8_t value) {
@@ -225,7 +243,10 @@ void video_set_palette(Machine& m, uint8_t id, uint8_t value) {
   changed(v);
 }
 
-void video_teletype(Machine& m, uint8_t page, uint8_t character, uint8_t colour) {
+namespace {
+
+// Function 0Eh whatever the character and the cursor.
+[[gnu::noinline]] void teletype_any(Machine& m, uint8_t page, uint8_t character, uint8_t colour) {
   VideoState& v = m.video;
   int row = v.cursor_row[page & 7], col = v.cursor_col[page & 7];
   switch (character) {
@@ -259,6 +280,22 @@ void video_teletype(Machine& m, uint8_t page, uint8_t character, uint8_t colour)
   v.cursor_row[page & 7] = uint8_t(row);
   v.cursor_col[page & 7] = uint8_t(col);
   changed(v);
+}
+
+}  // namespace
+
+void video_teletype(Machine& m, uint8_t page, uint8_t character, uint8_t colour) {
+  VideoState& v = m.video;
+  const int row = v.cursor_row[page & 7], col = v.cursor_col[page & 7];
+  // Most characters are not controls, in a text mode, with the cursor
+  // staying on its row: they take one store, without the others' frame.
+  if (character > 13 && is_text_mode(v.mode) && row < TEXT_ROWS && col + 1 < v.columns) {
+    v.memory[text_offset(v, row, col)] = character;
+    v.cursor_col[page & 7] = uint8_t(col + 1);
+    changed(v);
+    return;
+  }
+  teletype_any(m, page, character, colour);
 }
 
 ModeInfo video_get_mode(const Machine& m) {

@@ -149,9 +149,12 @@ void put_text(const char* text, Attribute attribute) {
 
 void put_text_at(int16_t row, int16_t col, const char* text, int16_t length, Attribute attribute) {
   if (row != 255) set_cursor(row, col);
+  // Neither call changes the machine or the active page.
+  Machine& m = machine();
+  const uint8_t active = page();
   for (int16_t i = 0; i < length; ++i) {
-    write_attr_char(' ', attribute);
-    teletype(uint8_t(text[i]), attribute);
+    video_write_char_attr(m, active, ' ', attribute, 1);
+    video_teletype(m, active, uint8_t(text[i]), attribute);
   }
 }
 
