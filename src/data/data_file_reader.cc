@@ -47,7 +47,7 @@ class DataFileScanner {
     const std::size_t digits = end;
     while (end < line_.size() && is_digit(line_[end])) ++end;
     if (end == digits) return false;
-    count = text_to_integer(std::string_view(line_).substr(at_, end - at_));
+    count = text_to_integer(line_.substr(at_, end - at_));
     at_ = end;
     return true;
   }
@@ -94,38 +94,50 @@ class DataFileScanner {
         end = e;
       }
     }
-    const double value = text_to_double(std::string_view(line_).substr(at_, end - at_));
+    const double value = text_to_double(line_.substr(at_, end - at_));
     at_ = end;
     // Too large for a double: read past, but not stored.
     if (std::isfinite(value)) place = value;
   }
 
   bool next_line() {
-    line_.clear();
+    line_ = {};
     at_ = 0;
     if (ended_) return false;
+    std::size_t size = 0;
     for (;;) {
-      int c = next_byte();
-      if (c < 0 || c == 0x1A) {
+      if (pos_ == length_ && !refill()) {
         ended_ = true;
-        return !line_.empty();
+        line_ = std::string_view(text_.data(), size);
+        return size != 0;
       }
-      if (c == '\n') return true;
-      if (c == '\r') continue;
-      line_ += char(c);
-      if (line_.size() == LINE_LIMIT) return true;
+      // The rest of the buffer, or of the line, a byte at a time.
+      while (pos_ < length_) {
+        const uint8_t c = buffer_[pos_++];
+        if (c == '\n' || c == 0x1A) {
+          ended_ = c == 0x1A;
+          line_ = std::string_view(text_.data(), size);
+          return c == '\n' || size != 0;
+        }
+        if (c == '\r') continue;
+        text_[size++] = char(c);
+        if (size == LINE_LIMIT) {
+          line_ = std::string_view(text_.data(), size);
+          return true;
+        }
+      }
     }
   }
 
-  int next_byte() {
-    if (pos_ == length_) {
-      DosTransfer t = dos_read(m_, handle_, buffer_.data(), uint16_t(buffer_.size()));
-      if (t.error != 0) fault_ = true;
-      if (t.error != 0 || t.count == 0) return -1;
-      pos_ = 0;
-      length_ = t.count;
-    }
-    return buffer_[pos_++];
+  // The next block of the file into the buffer; false at its end or on a
+  // fault.
+  bool refill() {
+    DosTransfer t = dos_read(m_, handle_, buffer_.data(), uint16_t(buffer_.size()));
+    if (t.error != 0) fault_ = true;
+    if (t.error != 0 || t.count == 0) return false;
+    pos_ = 0;
+    length_ = t.count;
+    return true;
   }
 
   Machine& m_;
@@ -134,7 +146,8 @@ class DataFileScanner {
   std::size_t pos_ = 0, length_ = 0;
   bool ended_ = false;
   bool fault_ = false;
-  std::string line_;
+  std::array<char, LINE_LIMIT> text_;
+  std::string_view line_;  // the current line, in text_
   std::size_t at_ = 0;
 };
 
