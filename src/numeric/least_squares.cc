@@ -1,6 +1,8 @@
 #include "numeric/least_squares.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "numeric/matrix.h"
 #include "runtime/arithmetic_error.h"
@@ -207,11 +209,21 @@ double fit_percent_true(const double* x, const double* y, int16_t n, int16_t deg
 }
 
 int16_t distinct_x_count(const double* x, int16_t n) {
+  // Sorted, equal values lie side by side: n log n instead of n squared
+  // comparisons. A NaN equals nothing, itself included, so each one counts.
+  std::vector<double> values;
+  values.reserve(size_t(n > 0 ? n : 0));
   int16_t distinct = 0;
   for (int16_t i = 0; i < n; ++i) {
-    int16_t j = 0;
-    while (j < i && !(x[j] == x[i])) ++j;
-    if (j == i) ++distinct;
+    if (std::isnan(x[i])) {
+      ++distinct;
+    } else {
+      values.push_back(x[i]);
+    }
+  }
+  std::sort(values.begin(), values.end());
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i == 0 || !(values[i] == values[i - 1])) ++distinct;
   }
   return distinct;
 }

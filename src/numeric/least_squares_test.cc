@@ -189,7 +189,15 @@ TEST(DistinctXCount, CountsEachValueOnce) {
     int16_t expected;
   };
   const Case cases[] = {
-      {{}, 0}, {{4}, 1}, {{1, 1, 1}, 1}, {{3, 1, 2, 1, 3}, 3}, {{-0.0, 0.0, 1e-300}, 2}};
+      {{}, 0},
+      {{4}, 1},
+      {{1, 1, 1}, 1},
+      {{3, 1, 2, 1, 3}, 3},
+      {{-0.0, 0.0, 1e-300}, 2},
+      {{HUGE_VAL, -HUGE_VAL, HUGE_VAL}, 2},
+      // A NaN equals no value, itself included.
+      {{NAN, 1, NAN, 1}, 3},
+  };
   for (const Case& c : cases) {
     EXPECT_EQ(distinct_x_count(c.x.data(), int16_t(c.x.size())), c.expected);
   }
