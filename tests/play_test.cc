@@ -42,6 +42,25 @@ TEST_F(PlayRun, ShotWritesFiveFilesOfMenuOne) {
   EXPECT_EQ(read("trace.txt"), "key F10\nexit 0\n");
 }
 
+// Earlier files of a shot's names are written over: each ends with the new
+// shot's bytes, however long it was; a name that stands for a device still
+// takes the shot.
+TEST_F(PlayRun, AShotOverEarlierFilesLeavesOnlyItsOwnBytes) {
+  ASSERT_EQ(play("shot first F10"), 0);
+  const std::string first = read("first.state");
+  for (const char* extension : {".txt", ".attr", ".vram", ".png"}) {
+    write(std::string("menu") + extension, std::string(40000, 'x'));
+  }
+  fs::create_symlink("/dev/null", dir_ / "menu.state");
+  ASSERT_EQ(play("shot menu F10"), 0);
+  for (const char* extension : {".txt", ".attr", ".vram", ".png"}) {
+    SCOPED_TRACE(extension);
+    EXPECT_EQ(read(std::string("menu") + extension), read(std::string("first") + extension));
+  }
+  EXPECT_TRUE(fs::is_symlink(dir_ / "menu.state"));
+  EXPECT_FALSE(first.empty());
+}
+
 // A script used up, Ctrl+C, and a shot asked for after the program ended.
 TEST_F(PlayRun, EachWayARunEndsHasItsStatusAndSaysWhy) {
   const struct {

@@ -17,10 +17,16 @@ namespace movilex {
 namespace {
 
 // A file that cannot be written whole is removed: no half file stays.
+//
+// An earlier file of the name is written over and then cut to the new
+// length, rather than emptied as it is opened: a file system that sees a
+// file emptied and written again (ext4 does) starts writing it out to the
+// disk as it is closed, which made every shot after the first one of a name
+// wait on the disk five times.
 bool write_bytes(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
   int fd;
   do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   int failure = fd < 0 ? errno : 0;
   for (std::size_t done = 0; failure == 0 && done < bytes.size();) {
@@ -31,6 +37,11 @@ bool write_bytes(const std::filesystem::path& path, std::string_view bytes, std:
     } else {
       done += std::size_t(n);
     }
+  }
+  // A name for a device or a pipe has no length to cut (EINVAL), as it had
+  // nothing to empty.
+  while (failure == 0 && ::ftruncate(fd, off_t(bytes.size())) != 0 && errno != EINVAL) {
+    if (errno != EINTR) failure = errno;
   }
   if (fd >= 0 && ::close(fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
   if (failure == 0) return true;
