@@ -555,6 +555,7 @@ TEST(WriteDataFile, NamesAsThePCTookThem) {
     bool saved;
     Files after;  // every file of the folder, links as "NAME@"
     std::function<void(FaultyFiles&)> disk;
+    Files links = {};  // made before: the link's name and what it names
   };
   auto after_read_link = [](HostCall failing, int error) {
     return [failing, error](FaultyFiles& disk) {
@@ -611,6 +612,22 @@ TEST(WriteDataFile, NamesAsThePCTookThem) {
        false,
        {{"link.dat@", "old"}, {"target.dat", "old"}},
        after_read_link(HostCall::STATUS, EACCES)},
+      {"links that name each other",
+       {},
+       "loop.dat",
+       Screen::ASKED,
+       false,
+       {{"loop.dat@", ""}, {"pool.dat@", ""}},
+       {},
+       {{"loop.dat", "pool.dat"}, {"pool.dat", "loop.dat"}}},
+      {"a folder of links that name each other",
+       {},
+       "loop/new.dat",
+       Screen::CREATING,
+       false,
+       {{"loop@", ""}, {"pool@", ""}},
+       {},
+       {{"loop", "pool"}, {"pool", "loop"}}},
   };
   for (const Case& c : cases) {
     Session s;
@@ -619,6 +636,8 @@ TEST(WriteDataFile, NamesAsThePCTookThem) {
     for (const auto& [name, text] : c.before) s.write_file(name, text);
     if (c.typed == "link.dat")
       std::filesystem::create_symlink("target.dat", s.folder() / "link.dat");
+    for (const auto& [name, target] : c.links)
+      std::filesystem::create_symlink(target, s.folder() / name);
     if (c.disk) c.disk(disk);
     s.type(script_for(c.typed));
     if (c.screen == Screen::ASKED) s.type("e");
