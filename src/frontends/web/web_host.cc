@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "frontends/session/screen_picture.h"
