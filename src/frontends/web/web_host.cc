@@ -149,7 +149,7 @@ void WebHost::present(Machine& m) {
 }
 
 void WebHost::take_picture(Machine& m) {
-  const ScreenPicture p = save_screen_picture(m.video, PICTURE_FOLDER, std::time(nullptr), hooks_);
+  const ScreenPicture p = save_screen_picture(m.video, PICTURE_FOLDER, m.clock.now(), hooks_);
   if (p.saved) movilex_download(p.name.c_str());
 }
 
