@@ -5,7 +5,8 @@
 // data-entry saved is read back after the reload, the overflow case's data
 // file is put in through the page's file control, and a save that the
 // browser's storage refuses shows the program's own failure screen. F12
-// downloads the native shot's PNG; and where the browser has no storage the
+// downloads the native shot's PNG; pasted text types the keys of its
+// characters and line ends; and where the browser has no storage the
 // program starts all the same, saying that files are kept for this visit
 // only.
 //
@@ -156,6 +157,27 @@ try {
     await page.reload();
     await page.until(ready);
   }
+  // Data entry's numbers pasted, line by line, show what typing them shows.
+  for (const k of parseScript('F1 F1')) {
+    await press(page, k.key);
+    await page.until('MovilexPage.waitingForKeys()');
+  }
+  await page.evaluate(`(() => {
+    const data = new DataTransfer();
+    const lines = ['3', '1', '2', '2', '4', '3', '8', ''];
+    data.setData('text/plain', lines.join(String.fromCharCode(13, 10)));
+    window.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data}));
+    return 1;
+  })()`);
+  await page.until('MovilexPage.waitingForKeys()');
+  const entered = fs.readFileSync(path.join(work, 'shots', 'entered.png')).toString('base64');
+  let pasted = 0;
+  for (let look = 0; look < 40 && (pasted = await page.evaluate(`${COMPARE}(${JSON.stringify(entered)})`)); ++look)
+    await new Promise((r) => setTimeout(r, 25));
+  if (pasted) failures.push(`pasted data entry differs from the typed one in ${pasted} pixels`);
+  await page.reload();
+  await page.until(ready);
+
   // No storage at all: Menu #1 as ever, and the line that says so.
   await page.send('Page.addScriptToEvaluateOnNewDocument',
       {source: 'Object.defineProperty(window, "indexedDB", {value: undefined})'});

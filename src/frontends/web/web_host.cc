@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "frontends/session/screen_picture.h"
@@ -149,7 +148,7 @@ void WebHost::present(Machine& m) {
 }
 
 void WebHost::take_picture(Machine& m) {
-  const ScreenPicture p = save_screen_picture(m.video, PICTURE_FOLDER, std::time(nullptr), hooks_);
+  const ScreenPicture p = save_screen_picture(m.video, PICTURE_FOLDER, m.clock.now(), hooks_);
   if (p.saved) movilex_download(p.name.c_str());
 }
 
