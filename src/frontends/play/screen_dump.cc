@@ -72,9 +72,16 @@ std::string dump_text(const VideoState& video) {
   // cells.
   std::string out(size_t(TEXT_ROWS) * (video.columns * 4u + 1), '\0');
   char* p = out.data();
+  // The characters as cell_view reads them, a row at a time: in the graphics
+  // modes from the notes, in the text modes from every other byte.
+  const bool graphics = is_graphics_mode(video.mode);
+  const int columns = video.columns;
   for (int row = 0; row < TEXT_ROWS; ++row) {
-    for (int col = 0; col < video.columns; ++col) {
-      const Utf8& u = UTF8[cell_view(video, row, col).character];
+    const uint8_t* cell = graphics ? &video.notes[size_t(row) * MAX_COLUMNS].character
+                                   : &video.memory[size_t(text_offset(video, row, 0))];
+    const std::size_t step = graphics ? sizeof(CellNote) : 2;
+    for (int col = 0; col < columns; ++col) {
+      const Utf8& u = UTF8[cell[size_t(col) * step]];
       std::memcpy(p, u.bytes, 4);
       p += u.length;
     }
@@ -88,10 +95,16 @@ std::string dump_attributes(const VideoState& video) {
   static constexpr char HEX[] = "0123456789ABCDEF";
   std::string out(size_t(TEXT_ROWS) * (video.columns * 2u + 1), '\n');
   char* p = out.data();
+  const bool graphics = is_graphics_mode(video.mode);
+  const int columns = video.columns;
   for (int row = 0; row < TEXT_ROWS; ++row, ++p) {
-    for (int col = 0; col < video.columns; ++col) {
-      // A graphics cell in which nothing was drawn has colour 0.
-      const uint8_t attribute = cell_view(video, row, col).attribute;
+    // As cell_view reads them: a graphics cell in which nothing was drawn
+    // has colour 0.
+    const uint8_t* cell = graphics ? &video.notes[size_t(row) * MAX_COLUMNS].colour
+                                   : &video.memory[size_t(text_offset(video, row, 0)) + 1];
+    const std::size_t step = graphics ? sizeof(CellNote) : 2;
+    for (int col = 0; col < columns; ++col) {
+      const uint8_t attribute = cell[size_t(col) * step];
       *p++ = HEX[attribute >> 4];
       *p++ = HEX[attribute & 0x0F];
     }
