@@ -12,11 +12,14 @@
  *
  * Nothing of MOVILEX is linked in: only the C library, libm and libpng. */
 
+#define _POSIX_C_SOURCE 200809L
+#include <fcntl.h>
 #include <math.h>
 #include <png.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #define WIDTH 640
 #define HEIGHT 200
@@ -197,9 +200,18 @@ static void plot(const double* x, const double* y, int n, const double* c) {
   text(17, 24, "Redraw  -  Cursor  -  Quit  -  Grid");
 }
 
+/* The picture is written over an earlier file of its name and then cut to
+ * length, as MOVILEX writes a shot: emptying it at the open ("wb") would have
+ * ext4 write it out to the disk at its close, a wait that is no part of the
+ * work. */
 static int write_png(const char* path) {
-  FILE* file = fopen(path, "wb");
-  if (!file) return -1;
+  int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    close(fd);
+    return -1;
+  }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
   png_infop info = png ? png_create_info_struct(png) : NULL;
   if (!info || setjmp(png_jmpbuf(png))) {
@@ -221,6 +233,10 @@ static int write_png(const char* path) {
   }
   png_write_end(png, NULL);
   png_destroy_write_struct(&png, &info);
+  if (fflush(file) != 0 || ftruncate(fd, ftell(file)) != 0) {
+    fclose(file);
+    return -1;
+  }
   return fclose(file) == 0 ? 0 : -1;
 }
 
