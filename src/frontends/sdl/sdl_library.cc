@@ -42,6 +42,13 @@ std::unique_ptr<SdlLibrary> SdlLibrary::load(std::string* error) {
   find(sdl->SetWindowSize, "SDL_SetWindowSize");
   find(sdl->SetWindowMinimumSize, "SDL_SetWindowMinimumSize");
   find(sdl->SetWindowFullscreen, "SDL_SetWindowFullscreen");
+  find(sdl->GetWindowPosition, "SDL_GetWindowPosition");
+  find(sdl->SetWindowPosition, "SDL_SetWindowPosition");
+  find(sdl->GetWindowSize, "SDL_GetWindowSize");
+  find(sdl->SetWindowBordered, "SDL_SetWindowBordered");
+  find(sdl->GetWindowDisplayIndex, "SDL_GetWindowDisplayIndex");
+  find(sdl->GetDisplayBounds, "SDL_GetDisplayBounds");
+  find(sdl->GetWindowWMInfo, "SDL_GetWindowWMInfo");
   find(sdl->GetWindowSurface, "SDL_GetWindowSurface");
   find(sdl->UpdateWindowSurface, "SDL_UpdateWindowSurface");
   find(sdl->UpdateWindowSurfaceRects, "SDL_UpdateWindowSurfaceRects");

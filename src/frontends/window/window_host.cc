@@ -16,6 +16,7 @@
 #include "frontends/session/typed_queue.h"
 #include "frontends/window/screen_scaler.h"
 #include "frontends/window/window_keys.h"
+#include "frontends/window/window_manager.h"
 #include "platform/machine.h"
 #include "render/picture.h"
 
@@ -65,6 +66,9 @@ struct WindowHost::State {
   ScreenBlinks blinks;
 
   std::optional<Steady::time_point> title_note_until;
+  // Where the window was before it was made to cover the display by itself,
+  // when the desktop does not do full screen.
+  std::optional<SDL_Rect> covering_from;
 
   bool open(const WindowOptions& o, std::string* error);
   void close();
@@ -311,9 +315,35 @@ void WindowHost::State::look_after_time() {
 // ---------------------------------------------------------------------------
 
 void WindowHost::State::toggle_full_screen() {
-  const bool full = (sdl->GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-  sdl->SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   redraw_all = true;
+  if (covering_from) {
+    const SDL_Rect r = *covering_from;
+    covering_from.reset();
+    sdl->SetWindowBordered(window, SDL_TRUE);
+    sdl->SetWindowSize(window, r.w, r.h);
+    sdl->SetWindowPosition(window, r.x, r.y);
+    return;
+  }
+  if ((sdl->GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) {
+    sdl->SetWindowFullscreen(window, 0);
+    return;
+  }
+  if (window_manager_does_full_screen(*sdl, window)) {
+    sdl->SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  // Where nobody answers, the window itself covers the display, which
+  // without a window manager it may.
+  SDL_Rect display{};
+  const int index = sdl->GetWindowDisplayIndex(window);
+  if (index < 0 || sdl->GetDisplayBounds(index, &display) != 0) return;
+  SDL_Rect r{};
+  sdl->GetWindowPosition(window, &r.x, &r.y);
+  sdl->GetWindowSize(window, &r.w, &r.h);
+  covering_from = r;
+  sdl->SetWindowBordered(window, SDL_FALSE);
+  sdl->SetWindowPosition(window, display.x, display.y);
+  sdl->SetWindowSize(window, display.w, display.h);
 }
 
 void WindowHost::State::set_title(const std::string& note) {
