@@ -237,6 +237,16 @@ TEST_F(WindowSession, TypedKeysShowWhatThePlayShotsShowAndF10EndsWith0) {
             std::string::npos);
   expect_window_shows(id, play / "menu.png");
 
+  // Full screen with no window manager to answer: the window covers the
+  // screen by itself, and is put back as it was.
+  const std::string geometry = "xdotool getwindowgeometry " + std::to_string(id);
+  keys(id, {"key F11"});
+  expect_window_shows(id, play / "menu.png");
+  EXPECT_NE(x_.run(geometry).find("1920x1080"), std::string::npos) << x_.run(geometry);
+  keys(id, {"key alt+Return"});
+  expect_window_shows(id, play / "menu.png");
+  EXPECT_NE(x_.run(geometry).find("1280x960"), std::string::npos) << x_.run(geometry);
+
   keys(id, {"key F2", "type --delay 20 square.dat", "key --delay 20 Return p 2 Return space"});
   expect_window_shows(id, play / "plot6.png");
   keys(id, {"key --delay 20 c Up Up Right"});

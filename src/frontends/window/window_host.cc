@@ -66,9 +66,10 @@ struct WindowHost::State {
   ScreenBlinks blinks;
 
   std::optional<Steady::time_point> title_note_until;
-  // Where the window was before it was made to cover the display by itself,
-  // when the desktop does not do full screen.
-  std::optional<SDL_Rect> covering_from;
+  // Where the window was before full screen, and whether it then covered
+  // the display by itself, the desktop not doing full screen.
+  std::optional<SDL_Rect> windowed;
+  bool covering = false;
 
   bool open(const WindowOptions& o, std::string* error);
   void close();
@@ -316,31 +317,35 @@ void WindowHost::State::look_after_time() {
 
 void WindowHost::State::toggle_full_screen() {
   redraw_all = true;
-  if (covering_from) {
-    const SDL_Rect r = *covering_from;
-    covering_from.reset();
-    sdl->SetWindowBordered(window, SDL_TRUE);
+  if (windowed) {
+    // Back at the size it had: SDL would otherwise keep the display's until
+    // the window manager answers, and wait for ever where there is none.
+    const SDL_Rect r = *windowed;
+    windowed.reset();
+    if (covering) {
+      covering = false;
+      sdl->SetWindowBordered(window, SDL_TRUE);
+      sdl->SetWindowPosition(window, r.x, r.y);
+    } else {
+      sdl->SetWindowFullscreen(window, 0);
+    }
     sdl->SetWindowSize(window, r.w, r.h);
-    sdl->SetWindowPosition(window, r.x, r.y);
     return;
   }
-  if ((sdl->GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) {
-    sdl->SetWindowFullscreen(window, 0);
-    return;
-  }
-  if (window_manager_does_full_screen(*sdl, window)) {
-    sdl->SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    return;
-  }
-  // Where nobody answers, the window itself covers the display, which
-  // without a window manager it may.
   SDL_Rect display{};
   const int index = sdl->GetWindowDisplayIndex(window);
   if (index < 0 || sdl->GetDisplayBounds(index, &display) != 0) return;
   SDL_Rect r{};
   sdl->GetWindowPosition(window, &r.x, &r.y);
   sdl->GetWindowSize(window, &r.w, &r.h);
-  covering_from = r;
+  windowed = r;
+  if (window_manager_does_full_screen(*sdl, window)) {
+    sdl->SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  // Where nobody answers, the window covers the display by itself, which
+  // without a window manager it may.
+  covering = true;
   sdl->SetWindowBordered(window, SDL_FALSE);
   sdl->SetWindowPosition(window, display.x, display.y);
   sdl->SetWindowSize(window, display.w, display.h);
