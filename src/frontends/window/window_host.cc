@@ -317,6 +317,10 @@ void WindowHost::State::look_after_time() {
 
 void WindowHost::State::toggle_full_screen() {
   redraw_all = true;
+  // Left by the window manager's own means in between.
+  if (windowed && !covering && (sdl->GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0) {
+    windowed.reset();
+  }
   if (windowed) {
     // Back at the size it had: SDL would otherwise keep the display's until
     // the window manager answers, and wait for ever where there is none.
