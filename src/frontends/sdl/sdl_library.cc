@@ -4,6 +4,8 @@
 
 #include <type_traits>
 
+#include "frontends/sdl/x11_errors.h"
+
 namespace movilex {
 
 std::unique_ptr<SdlLibrary> SdlLibrary::load(std::string* error) {
@@ -78,6 +80,7 @@ bool SdlLibrary::init(uint32_t subsystem) {
   // SIGINT and SIGTERM stay ours: a front-end restores what it took over
   // before the process ends, which SDL's own handlers would not let it do.
   SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if ((subsystem & SDL_INIT_VIDEO) != 0) tolerate_messages_to_gone_windows();
   if (InitSubSystem(subsystem) == 0) return true;
   // Nothing started: the hint and what the failed start kept go again.
   if (WasInit(0) == 0) Quit();
