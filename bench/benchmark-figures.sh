@@ -28,27 +28,30 @@ machine() {
 }
 
 echo "before: $(machine)"
-# One CSV line a repetition: name,iterations,real_time,cpu_time,time_unit,...
+# One console line a repetition: NAME TIME UNIT CPU UNIT ITERATIONS [COUNTERS]
 "$build/movilex_bench" --benchmark_filter="$filter" --benchmark_repetitions="$repetitions" \
-  --benchmark_enable_random_interleaving=true --benchmark_format=csv 2>/dev/null |
-  awk -F, '
+  --benchmark_enable_random_interleaving=true --benchmark_color=false 2>/dev/null |
+  awk '
     function median(a, n, i, j, t) {
       for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
       return (n % 2) ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
     }
-    $1 ~ /^"BM_/ && $1 !~ /_(mean|median|stddev|cv)"$/ {
-      name = $1; gsub(/"/, "", name)
+    # A repetition: its name, then time and CPU each with a unit; the
+    # aggregates that the library or a benchmark adds are left out.
+    $3 ~ /^(ns|us|ms|s)$/ && $5 ~ /^(ns|us|ms|s)$/ && $1 !~ /_(mean|median|stddev|cv|min|max)$/ {
+      name = $1
       if (!(name in n)) order[++names] = name
-      t[name, ++n[name]] = $3; unit[name] = $5
+      ++n[name]; wall[name, n[name]] = $2; cpu[name, n[name]] = $4; unit[name] = $3; cpu_unit[name] = $5
     }
     END {
-      printf "%-58s %10s %10s\n", "benchmark", "min", "median"
+      printf "%-46s %14s %14s %14s %14s\n", "benchmark", "min", "median", "CPU min", "CPU median"
       for (k = 1; k <= names; k++) {
         name = order[k]
-        delete a
-        for (i = 1; i <= n[name]; i++) a[i] = t[name, i]
-        m = median(a, n[name])
-        printf "%-58s %8.3f %s %8.3f %s\n", name, a[1], unit[name], m, unit[name]
+        delete a; delete c
+        for (i = 1; i <= n[name]; i++) { a[i] = wall[name, i]; c[i] = cpu[name, i] }
+        m = median(a, n[name]); mc = median(c, n[name])
+        printf "%-46s %11.3f %-2s %11.3f %-2s %11.3f %-2s %11.3f %-2s\n", name, a[1], unit[name], m,
+          unit[name], c[1], cpu_unit[name], mc, cpu_unit[name]
       }
     }'
 

@@ -1,12 +1,15 @@
-// The layers and floors of docs/architecture.md, held against every
-// #include "dir/..." of src/: an include that runs against them, or headers
-// that include each other in a cycle, fail with the file and line.
+// The layers and floors of the program, held against every #include
+// "dir/..." of src/: an include that runs against them, or headers that
+// include each other in a cycle, fail with the file and line. Their table
+// here is the one source of the table and the picture that
+// docs/architecture.md and CONTRIBUTING.md show.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -19,72 +22,100 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A file's place, from its path under src/ without the extension. The
-// program's folders hold three floors of files; the pure numerics stand
-// beside the console floor and must not print.
+// The floors, each a row of the table that docs/architecture.md and
+// CONTRIBUTING.md show (the test below holds them to it). The program keeps
+// the folders its layout gives, so some of its floors are made of files, not
+// folders; the pure numerics stand beside the console floor and must not
+// print.
 enum class Floor {
   PLATFORM,
   RUNTIME,
-  CONSOLE,    // the program's console floor
-  NUMERICS,   // the pure numerics: polynomial, matrix, spline, the fit's arithmetic
-  SUBSYSTEM,  // the rest of data, numeric and plot
-  TOP,        // the main loop and the screens it alone calls
+  CONSOLE,
+  NUMERICS,
+  SUBSYSTEM,
+  TOP,
   RENDER,
+  SESSION,
+  SDL,
   FRONTEND,
   APP,
   NONE,  // not on any floor: a new file the table must be told of
 };
 
-const char* floor_name(Floor f) {
-  switch (f) {
-    case Floor::PLATFORM: return "the platform";
-    case Floor::RUNTIME: return "the runtime";
-    case Floor::CONSOLE: return "the console floor";
-    case Floor::NUMERICS: return "the pure numerics";
-    case Floor::SUBSYSTEM: return "the subsystems";
-    case Floor::TOP: return "the top floor";
-    case Floor::RENDER: return "the renderer";
-    case Floor::FRONTEND: return "a front-end";
-    case Floor::APP: return "main";
-    case Floor::NONE: return "no floor";
-  }
-  return "no floor";
+struct FloorRow {
+  Floor floor;
+  std::string_view name;
+  // Paths under src/ without the extension, or folders (ending in '/'). A
+  // file is on the row that names it, else on the row of the longest folder
+  // that holds it.
+  std::vector<std::string_view> members;
+  // The floors it may include besides its own. A front-end reaches no other
+  // front-end's folder; main reaches everything.
+  std::vector<Floor> may_include;
+};
+
+const std::vector<FloorRow>& floor_table() {
+  using enum Floor;
+  static const std::vector<FloorRow> table = {
+      {PLATFORM, "platform", {"platform/"}, {}},
+      {RUNTIME, "runtime", {"runtime/"}, {PLATFORM}},
+      {CONSOLE,
+       "console floor",
+       {"shell/console", "shell/screens", "data/input_fields", "shell/workspace"},
+       {PLATFORM, RUNTIME}},
+      {NUMERICS,
+       "pure numerics",
+       {"numeric/polynomial", "numeric/matrix", "numeric/cubic_interpolation",
+        "numeric/least_squares"},
+       {PLATFORM, RUNTIME}},
+      // Every file of shell/ is on a floor of its own choosing; elsewhere in
+      // the program a new file is a subsystem.
+      {SUBSYSTEM,
+       "subsystems",
+       {"data/", "numeric/", "plot/"},
+       {PLATFORM, RUNTIME, CONSOLE, NUMERICS}},
+      {TOP,
+       "top",
+       {"shell/main_loop", "shell/evaluation_screens", "shell/directory_listing"},
+       {PLATFORM, RUNTIME, CONSOLE, NUMERICS, SUBSYSTEM}},
+      {RENDER, "render", {"render/"}, {PLATFORM}},
+      // What every front-end at the keys shares, the browser's too: nothing
+      // of SDL or curses.
+      {SESSION, "session core", {"frontends/session/"}, {PLATFORM, RENDER}},
+      // SDL, loaded at run time, for the tone and the window.
+      {SDL, "SDL", {"frontends/sdl/"}, {PLATFORM, RENDER, SESSION}},
+      {FRONTEND, "front-ends", {"frontends/"}, {PLATFORM, RENDER, SESSION, SDL}},
+      {APP, "main", {"app/"}, {}},
+  };
+  return table;
 }
 
-bool starts_with_folder(std::string_view unit, std::string_view folder) {
-  return unit.size() > folder.size() && unit.substr(0, folder.size()) == folder &&
-         unit[folder.size()] == '/';
+const FloorRow* row_of(Floor f) {
+  for (const FloorRow& row : floor_table()) {
+    if (row.floor == f) return &row;
+  }
+  return nullptr;
+}
+
+const char* floor_name(Floor f) {
+  const FloorRow* row = row_of(f);
+  return row == nullptr ? "no floor" : row->name.data();
 }
 
 Floor floor_of(std::string_view unit) {
-  static const std::set<std::string_view> console = {"shell/console", "shell/screens",
-                                                     "data/input_fields", "shell/workspace"};
-  static const std::set<std::string_view> top = {"shell/main_loop", "shell/evaluation_screens",
-                                                 "shell/directory_listing"};
-  static const std::set<std::string_view> numerics = {"numeric/polynomial", "numeric/matrix",
-                                                      "numeric/cubic_interpolation",
-                                                      "numeric/least_squares"};
-  if (starts_with_folder(unit, "platform")) return Floor::PLATFORM;
-  if (starts_with_folder(unit, "runtime")) return Floor::RUNTIME;
-  if (console.contains(unit)) return Floor::CONSOLE;
-  if (top.contains(unit)) return Floor::TOP;
-  if (numerics.contains(unit)) return Floor::NUMERICS;
-  // Every file of shell/ is on a floor of its own choosing; elsewhere in the
-  // program a new file is a subsystem.
-  if (starts_with_folder(unit, "data") || starts_with_folder(unit, "numeric") ||
-      starts_with_folder(unit, "plot")) {
-    return Floor::SUBSYSTEM;
+  Floor found = Floor::NONE;
+  std::size_t longest = 0;
+  for (const FloorRow& row : floor_table()) {
+    for (std::string_view member : row.members) {
+      if (member == unit) return row.floor;
+      if (member.ends_with('/') && unit.starts_with(member) && member.size() > longest) {
+        found = row.floor;
+        longest = member.size();
+      }
+    }
   }
-  if (starts_with_folder(unit, "render")) return Floor::RENDER;
-  if (starts_with_folder(unit, "frontends")) return Floor::FRONTEND;
-  if (starts_with_folder(unit, "app")) return Floor::APP;
-  return Floor::NONE;
+  return found;
 }
-
-// Front-end support that every front-end may use: what every front-end at
-// the keys shares, and SDL, loaded at run time, for the tone and the window.
-constexpr std::string_view SESSION_FOLDER = "frontends/session";
-constexpr std::string_view SDL_FOLDER = "frontends/sdl";
 
 // The front-end's own folder, as in "frontends/play".
 std::string_view frontend_folder(std::string_view unit) {
@@ -103,43 +134,58 @@ std::string floor_violation(std::string_view file, std::string_view target) {
   const std::string_view from_unit = unit_of(file), to_unit = unit_of(target);
   const Floor from = floor_of(from_unit), to = floor_of(to_unit);
   if (from == Floor::NONE) {
-    return std::string(file) + " is on no floor: give it one in docs/architecture.md and here";
+    return std::string(file) +
+           " is on no floor: give it one in the table of tests/include_floors_test.cc";
   }
   if (to == Floor::NONE) return std::string(target) + " is on no floor";
-  bool allowed = false;
-  switch (from) {
-    case Floor::PLATFORM: allowed = to == Floor::PLATFORM; break;
-    case Floor::RUNTIME: allowed = to == Floor::PLATFORM || to == Floor::RUNTIME; break;
-    case Floor::CONSOLE:
-    case Floor::NUMERICS:
-      allowed = to == Floor::PLATFORM || to == Floor::RUNTIME || to == from;
-      break;
-    case Floor::SUBSYSTEM:
-      allowed = to == Floor::PLATFORM || to == Floor::RUNTIME || to == Floor::CONSOLE ||
-                to == Floor::NUMERICS || to == Floor::SUBSYSTEM;
-      break;
-    case Floor::TOP:
-      allowed = to == Floor::PLATFORM || to == Floor::RUNTIME || to == Floor::CONSOLE ||
-                to == Floor::NUMERICS || to == Floor::SUBSYSTEM || to == Floor::TOP;
-      break;
-    case Floor::RENDER: allowed = to == Floor::PLATFORM || to == Floor::RENDER; break;
-    case Floor::FRONTEND: {
-      const std::string_view from_folder = frontend_folder(from_unit);
-      const std::string_view to_folder = frontend_folder(to_unit);
-      // The session core stands below every front-end, SDL and the
-      // browser's alike: it reaches nothing of theirs.
-      const bool shared =
-          to_folder == SESSION_FOLDER || (to_folder == SDL_FOLDER && from_folder != SESSION_FOLDER);
-      allowed = to == Floor::PLATFORM || to == Floor::RENDER ||
-                (to == Floor::FRONTEND && (from_folder == to_folder || shared));
-      break;
-    }
-    case Floor::APP: allowed = true; break;
-    case Floor::NONE: break;
-  }
+  const std::vector<Floor>& may = row_of(from)->may_include;
+  const bool allowed = from == Floor::APP || std::find(may.begin(), may.end(), to) != may.end() ||
+                       (to == from && (from != Floor::FRONTEND ||
+                                       frontend_folder(from_unit) == frontend_folder(to_unit)));
   if (allowed) return {};
   return std::string(floor_name(from)) + " may not include " + floor_name(to) + " (" +
          std::string(target) + ")";
+}
+
+// The table as the documents show it, in Markdown.
+std::string floor_table_text() {
+  std::string text =
+      "| floor | files under `src/` | may include |\n"
+      "| --- | --- | --- |\n";
+  for (const FloorRow& row : floor_table()) {
+    std::string files;
+    for (std::string_view member : row.members) {
+      if (!files.empty()) files += ", ";
+      files += "`" + std::string(member) + "`";
+    }
+    // A folder that other rows take files or folders from holds "the rest".
+    bool shared = false;
+    for (const FloorRow& other : floor_table()) {
+      for (std::string_view member : other.members) {
+        for (std::string_view mine : row.members) {
+          shared |= mine.ends_with('/') && member != mine && member.starts_with(mine);
+        }
+      }
+    }
+    if (shared) files = "the rest of " + files;
+    if (row.floor == Floor::FRONTEND) files += ", each folder a front-end of its own";
+    std::string may;
+    for (Floor f : row.may_include) may += std::string(floor_name(f)) + ", ";
+    if (row.floor == Floor::APP) {
+      may = "everything";
+    } else if (row.floor == Floor::FRONTEND) {
+      may += "its own folder";
+    } else {
+      may += "its own floor";
+    }
+    text += "| " + std::string(row.name) + " | " + files + " | " + may + " |\n";
+  }
+  return text;
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 struct Include {
@@ -269,6 +315,37 @@ TEST(IncludeFloors, FindsEachCycleOfFiles) {
   const std::vector<std::string> want = {"a.h:3 -> b.h:4 -> c.h:5 -> a.h", "e.h:2 -> e.h"};
   EXPECT_EQ(include_cycles(includes), want);
   EXPECT_TRUE(include_cycles({{"a.cc", 1, "a.h"}, {"b.cc", 1, "a.h"}}).empty());
+}
+
+// The documents show the table as this test has it, so that neither can
+// drift from the rules; the picture names every floor's files and every
+// front-end's folder.
+TEST(IncludeFloors, TheDocumentsShowTheTable) {
+  const fs::path root = MOVILEX_SOURCE_DIR;
+  const std::string table = floor_table_text();
+  for (const char* doc : {"docs/architecture.md", "CONTRIBUTING.md"}) {
+    const std::string text = read_text(root / doc);
+    ASSERT_FALSE(text.empty()) << doc << " was not found in " << root;
+    EXPECT_NE(text.find(table), std::string::npos)
+        << doc << " does not show the table of tests/include_floors_test.cc; in its place:\n"
+        << table;
+  }
+  const std::string text = read_text(root / "docs/architecture.md");
+  const std::size_t open = text.find("```\n", text.find("## Layers and floors"));
+  ASSERT_NE(open, std::string::npos) << "docs/architecture.md has no picture of the floors";
+  const std::string picture = text.substr(open, text.find("```\n", open + 4) - open);
+  std::vector<std::string> names;
+  for (const FloorRow& row : floor_table())
+    names.insert(names.end(), row.members.begin(), row.members.end());
+  for (const auto& entry : fs::directory_iterator(root / "src/frontends")) {
+    if (entry.is_directory()) {
+      names.push_back("frontends/" + entry.path().filename().string() + "/");
+    }
+  }
+  for (const std::string& name : names) {
+    EXPECT_NE(picture.find(name), std::string::npos)
+        << "the picture in docs/architecture.md leaves out " << name;
+  }
 }
 
 TEST(IncludeFloors, NoIncludeOfTheTreeRunsAgainstTheFloors) {

@@ -42,21 +42,33 @@ TEST_F(PlayRun, ShotWritesFiveFilesOfMenuOne) {
   EXPECT_EQ(read("trace.txt"), "key F10\nexit 0\n");
 }
 
-TEST_F(PlayRun, ScriptUsedUpEndsWithStatusZeroAndSaysSo) {
-  EXPECT_EQ(play("x", "--trace trace.txt"), 0);
-  EXPECT_NE(read("stderr.txt").find("script"), std::string::npos);
-  EXPECT_EQ(read("trace.txt"), "key x\ntone 800 5\nexit 0\n");
-}
-
-TEST_F(PlayRun, CtrlCBreaksOffWithStatus130) {
-  EXPECT_EQ(play("F1 Ctrl+C", "--trace trace.txt"), 130);
-  EXPECT_EQ(read("trace.txt"), "key F1\nkey Ctrl+C\nexit 130\n");
-}
-
-TEST_F(PlayRun, AShotThatTheProgramEndedBeforeIsReportedMissing) {
-  EXPECT_EQ(play("F10 shot after"), 0);
-  EXPECT_FALSE(fs::exists(dir_ / "after.txt"));
-  EXPECT_NE(read("stderr.txt").find("shot after"), std::string::npos);
+// A script used up, Ctrl+C, and a shot asked for after the program ended.
+TEST_F(PlayRun, EachWayARunEndsHasItsStatusAndSaysWhy) {
+  const struct {
+    const char* script;
+    const char* options;
+    int status;
+    const char* trace;      // none: no trace asked for
+    const char* complaint;  // on standard error; none: nothing asked of it
+    const char* no_file;    // a shot's file that must not be made
+  } cases[] = {
+      {"x", "--trace trace.txt", 0, "key x\ntone 800 5\nexit 0\n", "script", nullptr},
+      {"F1 Ctrl+C", "--trace trace.txt", 130, "key F1\nkey Ctrl+C\nexit 130\n", nullptr, nullptr},
+      {"F10 shot after", "", 0, nullptr, "shot after", "after.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(play(c.script, c.options), c.status);
+    if (c.trace != nullptr) {
+      EXPECT_EQ(read("trace.txt"), c.trace);
+    }
+    if (c.complaint != nullptr) {
+      EXPECT_NE(read("stderr.txt").find(c.complaint), std::string::npos);
+    }
+    if (c.no_file != nullptr) {
+      EXPECT_FALSE(fs::exists(dir_ / c.no_file));
+    }
+  }
 }
 
 TEST_F(PlayRun, TheDirectoryListingRunsTheCommandInterpreter) {

@@ -244,5 +244,49 @@ TEST_F(TerminalConventions, ScreensHeldForAToneOrAPauseReachTheTerminal) {
   EXPECT_EQ(run.wait_exit(), 0);
 }
 
+// The terminal's Alt-sends-escape (xterm's mode 1036) is saved before the
+// program sets it and put back at the exit, so that a user who had it on
+// keeps it; a terminal that cannot save it is left with it off.
+TEST_F(TerminalConventions, AltSendsEscapeIsSavedAtTheStartAndPutBackAtTheExit) {
+  PtyRun run = start({"TERM=xterm", "LANG=C.UTF-8"});
+  ASSERT_TRUE(run.wait_for(MENU_ONE)) << testing::escaped_output(run.output());
+  const std::string at_start = run.output();
+  const std::size_t saved = at_start.find("\x1b[?1036s"), set = at_start.find("\x1b[?1036h");
+  ASSERT_NE(saved, std::string::npos) << testing::escaped_output(at_start);
+  EXPECT_LT(saved, set);
+  run.type(F10);
+  ASSERT_EQ(run.wait_exit(), 0);
+  const std::string at_exit = run.output().substr(at_start.size());
+  EXPECT_EQ(at_exit.find("\x1b[?1036h"), std::string::npos);
+  EXPECT_NE(at_exit.find("\x1b[?1036l\x1b[?1036r"), std::string::npos)
+      << testing::escaped_output(at_exit);
+}
+
+// The terminal's own colours are asked at the start; where it tells them,
+// they become the PC's for the session and go back to the answer at the
+// exit, and where it does not, they are left alone.
+TEST_F(TerminalConventions, TheTerminalsColoursGoBackAsItAnswered) {
+  const std::string pc = "\x1b]10;rgb:aa/aa/aa\x1b\\\x1b]11;rgb:00/00/00\x1b\\";
+  for (const bool answers : {true, false}) {
+    SCOPED_TRACE(answers ? "answered" : "not answered");
+    PtyRun run = start({"TERM=xterm-256color", "LANG=C.UTF-8"});
+    if (answers) {
+      run.answer("\x1b]11;?\x1b\\\x1b[c",
+                 "\x1b]10;rgb:0000/0000/0000\x1b\\\x1b]11;rgb:ffff/ffff/dddd\x1b\\\x1b[?62;22c");
+    }
+    ASSERT_TRUE(run.wait_for(MENU_ONE)) << testing::escaped_output(run.output());
+    const std::string at_start = run.output();
+    EXPECT_NE(at_start.find("\x1b]10;?\x1b\\\x1b]11;?\x1b\\"), std::string::npos);
+    EXPECT_EQ(at_start.find(pc) != std::string::npos, answers) << testing::escaped_output(at_start);
+    run.type(F10);
+    ASSERT_EQ(run.wait_exit(), 0);
+    const std::string at_exit = run.output().substr(at_start.size());
+    const std::string back = "\x1b]10;rgb:0000/0000/0000\x1b\\\x1b]11;rgb:ffff/ffff/dddd\x1b\\";
+    EXPECT_EQ(at_exit.find(back) != std::string::npos, answers) << testing::escaped_output(at_exit);
+    EXPECT_EQ(at_exit.find("\x1b]110"), std::string::npos);
+    EXPECT_EQ(at_exit.find("\x1b]10;"), answers ? at_exit.find(back) : std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace movilex

@@ -24,9 +24,11 @@ class FakeTerminal {
                int limit_height)
       : run_({MOVILEX_BINARY}, {"TERM=xterm-256color", "LANG=C.UTF-8", "SDL_AUDIODRIVER=dummy"},
              folder.string(), 25, 80, cell_width, cell_height) {
-    // Sixel graphics, the sixel cursor mode known and reset, the limit.
-    run_.answer("\x1b[c", "\x1b[?8452;2$y\x1b[?2;0;" + std::to_string(limit_width) + ";" +
-                              std::to_string(limit_height) + "S\x1b[?62;4;22c");
+    // The colours asked first, and not told; then sixel graphics, the sixel
+    // cursor mode known and reset, the limit.
+    run_.answer("\x1b]11;?\x1b\\\x1b[c", "\x1b[?62;4;22c");
+    run_.answer("\x1b[?2;1;0S\x1b[c", "\x1b[?8452;2$y\x1b[?2;0;" + std::to_string(limit_width) +
+                                          ";" + std::to_string(limit_height) + "S\x1b[?62;4;22c");
   }
 
   // Reads what the program writes until `marker` has come, after what was

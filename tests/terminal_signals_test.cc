@@ -131,24 +131,35 @@ INSTANTIATE_TEST_SUITE_P(Each, TerminalSignals,
                                            EndingSignal{"HUP", SIGHUP}),
                          [](const auto& each) { return std::string(each.param.name); });
 
+// Stopped from outside (SIGTSTP) or by Ctrl+Z typed at the program, which
+// reads its keys raw and so gets it as a character.
 TEST_F(TerminalStop, GivesTheShellItsTerminalUntilFgRedraws) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
-  ShellSession s(dir_);
-  ASSERT_TRUE(s.start());
-  kill(s.pid(), SIGTSTP);
-  ASSERT_TRUE(wait_until([&] { return process_state(s.pid()) == 'T'; })) << s.tmux().screen();
-  ASSERT_TRUE(s.tmux().wait_for("Stopped")) << s.tmux().screen();
-  expect_restored(s, s.modes_now());
+  for (const bool typed : {false, true}) {
+    SCOPED_TRACE(typed ? "Ctrl+Z typed" : "SIGTSTP");
+    const std::filesystem::path folder = dir_ / (typed ? "typed" : "signalled");
+    std::filesystem::create_directory(folder);
+    ShellSession s(folder);
+    ASSERT_TRUE(s.start());
+    if (typed) {
+      std::system(s.tmux().tmux("send-keys -t t C-z").c_str());
+    } else {
+      kill(s.pid(), SIGTSTP);
+    }
+    ASSERT_TRUE(wait_until([&] { return process_state(s.pid()) == 'T'; })) << s.tmux().screen();
+    ASSERT_TRUE(s.tmux().wait_for("Stopped")) << s.tmux().screen();
+    expect_restored(s, s.modes_now());
 
-  s.tmux().type("fg\n");
-  ASSERT_TRUE(s.tmux().wait_for("What's your pleasure")) << s.tmux().screen();
-  EXPECT_EQ(s.tmux().pane("#{alternate_on}"), "1");
-  EXPECT_NE(s.modes_now(), s.modes_before());  // the program's own modes again
-  // It goes on where it was: F10 at the first menu ends it.
-  std::system(s.tmux().tmux("send-keys -t t F10").c_str());
-  std::string modes;
-  EXPECT_EQ(s.finish(modes), 0) << s.tmux().screen();
-  expect_restored(s, modes);
+    s.tmux().type("fg\n");
+    ASSERT_TRUE(s.tmux().wait_for("What's your pleasure")) << s.tmux().screen();
+    EXPECT_EQ(s.tmux().pane("#{alternate_on}"), "1");
+    EXPECT_NE(s.modes_now(), s.modes_before());  // the program's own modes again
+    // It goes on where it was: F10 at the first menu ends it.
+    std::system(s.tmux().tmux("send-keys -t t F10").c_str());
+    std::string modes;
+    EXPECT_EQ(s.finish(modes), 0) << s.tmux().screen();
+    expect_restored(s, modes);
+  }
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// The file as the C library's text mode gave it: lines ending at a line feed,
+// The file as a text-mode stream reads it: lines ending at a line feed,
 // carriage returns dropped, Ctrl-Z or the physical end the end of the file.
 // Each read goes on where the last one stopped on the current line.
 class DataFileScanner {

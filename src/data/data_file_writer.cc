@@ -15,8 +15,8 @@ namespace movilex {
 
 namespace {
 
-// Collects the text of a block and hands it to DOS in pieces, as the C
-// library's buffered output did; line ends become CR LF on the way. Remembers
+// Collects the text of a block and hands it to DOS in pieces of 4 KB, as a
+// buffered text-mode stream does; line ends become CR LF on the way. Remembers
 // whether every byte arrived.
 class BlockWriter {
  public:

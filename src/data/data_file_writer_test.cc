@@ -222,20 +222,24 @@ void refuse_three(Session& s, const std::string& name, const std::string& keys =
   EXPECT_FALSE(s.machine().console.scan_pending);
 }
 
-TEST(WriteDataFile, ShortNamesThatNameNothingAreRefused) {
-  for (const std::string name : {"", "x"}) {
+// A short name that names nothing, and a file that cannot be made: row 12
+// shows what was tried, and nothing is made.
+TEST(WriteDataFile, NamesThatGiveNoFileAreRefused) {
+  const struct {
+    std::string name;
+    const char* row_12;  // from column 16
+  } cases[] = {
+      {"", "         "},
+      {"x", "         "},
+      {"NOFOLDER\\DATA.DAT", "Creating NOFOLDER\\DATA.DAT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     Session s;
-    refuse_three(s, name);
-    EXPECT_EQ(s.text_at(12, 16, 9), "         ");
+    refuse_three(s, c.name);
+    EXPECT_EQ(s.text_at(12, 16, int(strlen(c.row_12))), c.row_12);
     EXPECT_TRUE(folder_names(s).empty());
   }
-}
-
-TEST(WriteDataFile, AFileThatCannotBeMadeIsRefused) {
-  Session s;
-  refuse_three(s, "NOFOLDER\\DATA.DAT");
-  EXPECT_EQ(s.text_at(12, 16, 26), "Creating NOFOLDER\\DATA.DAT");
-  EXPECT_TRUE(folder_names(s).empty());
 }
 
 TEST(WriteDataFile, AFailedWriteIsReportedAndLeavesTheFileAsItWas) {
@@ -551,6 +555,7 @@ TEST(WriteDataFile, NamesAsThePCTookThem) {
     bool saved;
     Files after;  // every file of the folder, links as "NAME@"
     std::function<void(FaultyFiles&)> disk;
+    Files links = {};  // made before: the link's name and what it names
   };
   auto after_read_link = [](HostCall failing, int error) {
     return [failing, error](FaultyFiles& disk) {
@@ -607,6 +612,22 @@ TEST(WriteDataFile, NamesAsThePCTookThem) {
        false,
        {{"link.dat@", "old"}, {"target.dat", "old"}},
        after_read_link(HostCall::STATUS, EACCES)},
+      {"links that name each other",
+       {},
+       "loop.dat",
+       Screen::ASKED,
+       false,
+       {{"loop.dat@", ""}, {"pool.dat@", ""}},
+       {},
+       {{"loop.dat", "pool.dat"}, {"pool.dat", "loop.dat"}}},
+      {"a folder of links that name each other",
+       {},
+       "loop/new.dat",
+       Screen::CREATING,
+       false,
+       {{"loop@", ""}, {"pool@", ""}},
+       {},
+       {{"loop", "pool"}, {"pool", "loop"}}},
   };
   for (const Case& c : cases) {
     Session s;
@@ -615,6 +636,8 @@ TEST(WriteDataFile, NamesAsThePCTookThem) {
     for (const auto& [name, text] : c.before) s.write_file(name, text);
     if (c.typed == "link.dat")
       std::filesystem::create_symlink("target.dat", s.folder() / "link.dat");
+    for (const auto& [name, target] : c.links)
+      std::filesystem::create_symlink(target, s.folder() / name);
     if (c.disk) c.disk(disk);
     s.type(script_for(c.typed));
     if (c.screen == Screen::ASKED) s.type("e");

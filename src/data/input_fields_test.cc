@@ -70,6 +70,7 @@ TEST(InputInteger, AcceptsOrComplains) {
     int16_t low, high;
     std::optional<int16_t> value;  // none: refused with `complaint`
     const char* complaint;
+    int16_t no_low_limit = 0;
   };
   const Case cases[] = {
       {"12", 1, 512, 12, nullptr},
@@ -101,25 +102,20 @@ TEST(InputInteger, AcceptsOrComplains) {
       {"-65535", 0, 2, std::nullopt, RANGE},
       {"99999999999999999999999", 1, 512, std::nullopt, RANGE},
       {"3", 0, 2, std::nullopt, RANGE},
+      // Without a low limit only the high one counts.
+      {"-400", 1, 3, -400, nullptr, 1},
   };
   for (const Case& c : cases) {
     Session s;
     int16_t got = -99;
     const std::string rescue = std::to_string(c.low);
     expect_entry(s, c.typed, c.complaint, rescue,
-                 [&] { got = input_integer(PROMPT, 0, c.low, c.high); });
+                 [&] { got = input_integer(PROMPT, c.no_low_limit, c.low, c.high); });
     EXPECT_EQ(got, c.value.value_or(c.low)) << c.typed;
     if (c.value) {
       EXPECT_EQ(s.take_error_tones(), 0) << c.typed;
     }
   }
-}
-
-TEST(InputInteger, WithNoLowLimitOnlyTheHighOneCounts) {
-  Session s;
-  int16_t got = 0;
-  expect_entry(s, "-400", nullptr, "", [&] { got = input_integer(PROMPT, 1, 1, 3); });
-  EXPECT_EQ(got, -400);
 }
 
 TEST(InputReal, AcceptsOrComplains) {
@@ -159,32 +155,16 @@ TEST(InputReal, AcceptsOrComplains) {
   }
 }
 
-TEST(InputFields, ARefusedEntryIsBlankedOneCellBeyondItsLength) {
-  Session s;
-  s.type(typed_line("12345678901x"));
-  s.check([&] {
-    EXPECT_EQ(s.text_at(ANCHOR_ROW, ENTRY_COL, 13), std::string(13, ' '));
-    EXPECT_EQ(s.text_at(ANCHOR_ROW, ENTRY_COL + 13, 1), "#");
-  });
-  s.type(typed_line("3"));
-  int16_t got = 0;
-  s.run([&] {
-    get_video_mode();
-    put_text_at(ANCHOR_ROW, ENTRY_COL, "##############", 14, 0x07);
-    set_cursor(ANCHOR_ROW, ANCHOR_COL);
-    got = input_integer(PROMPT, 0, 1, 512);
-  });
-  EXPECT_EQ(got, 3);
-}
-
-// Tabs and control characters take more cells in the echo than in the
-// line: all of them are blanked, and one cell more.
+// A refused entry is blanked one cell beyond its echo. Tabs and control
+// characters take more cells in the echo than in the line: all of them are
+// blanked, and one cell more.
 TEST(InputFields, ARefusedEntryIsBlankedWhereverItsEchoReached) {
   struct Case {
     std::string typed;
     int cells;
   };
   const Case cases[] = {
+      {"12345678901x", 12},
       {"\x01\x01\x01\x01Y", 9},
       {"1\t2", 8},  // the tab from column 10 to 16
       {"\t", 7},
@@ -199,12 +179,14 @@ TEST(InputFields, ARefusedEntryIsBlankedWhereverItsEchoReached) {
       EXPECT_EQ(s.text_at(ANCHOR_ROW, ENTRY_COL + c.cells + 1, 1), "#") << c.cells;
     });
     s.type(typed_line("3"));
+    int16_t got = 0;
     s.run([&] {
       get_video_mode();
       put_text_at(ANCHOR_ROW, ENTRY_COL, std::string(30, '#').c_str(), 30, 0x07);
       set_cursor(ANCHOR_ROW, ANCHOR_COL);
-      input_integer(PROMPT, 0, 1, 512);
+      got = input_integer(PROMPT, 0, 1, 512);
     });
+    EXPECT_EQ(got, 3) << c.cells;
   }
 }
 

@@ -20,8 +20,8 @@ class Clock {
  public:
   static Clock real();
   static Clock virtual_from(const DateTime& start);
-  // A real clock set to `start` when it is made, as the PC's clock was set
-  // at boot: it runs on at the wall clock's pace from there.
+  // A real clock set to `start` when it is made, as a PC sets its clock at
+  // boot: it runs on at the wall clock's pace from there.
   static Clock real_from(const DateTime& start);
 
   bool is_virtual() const { return virtual_; }

@@ -84,29 +84,23 @@ TEST(CommandInterpreter, ItsOwnWordsForWhatItCannotDo) {
     int row;
     const char* text;
     uint8_t exit_code;
+    char gone = 0;  // a drive whose folder is missing
   };
   const Case cases[] = {
       {"/cformat a:", 0, "Bad command or file name", 1},
       {"/c dir d:/w", 0, "Invalid drive", 1},
       {"/cdir a:/x", 0, "Invalid parameter", 1},
       {"/cdir a:/w", 4, "File not found", 0},  // an empty drive
+      {"/cdir c:/w", 1, "Not ready error reading drive C", 1, 'C'},
   };
   for (const Case& c : cases) {
     Session s;
     Machine& m = s.machine();
+    if (c.gone != 0) m.files.drives[c.gone] = s.folder() / "gone";
     video_set_cursor(m, 0, 0, 0);
     EXPECT_EQ(command_interpreter_run(m, c.tail), c.exit_code) << c.tail;
     EXPECT_EQ(s.text_at(c.row, 0, int(std::strlen(c.text))), c.text) << c.tail;
   }
-}
-
-TEST(CommandInterpreter, MissingFolderIsADriveNotReady) {
-  Session s;
-  Machine& m = s.machine();
-  m.files.drives['C'] = s.folder() / "gone";
-  video_set_cursor(m, 0, 0, 0);
-  EXPECT_EQ(command_interpreter_run(m, "/cdir c:/w"), 1);
-  EXPECT_EQ(s.text_at(1, 0, 31), "Not ready error reading drive C");
 }
 
 TEST(DosExec, OnlyTheInterpreterOfDriveARuns) {

@@ -59,9 +59,16 @@ uint16_t error_of_errno(HostFiles& files, int e, const std::filesystem::path& pa
         return DOS_ERROR_PATH_NOT_FOUND;
       return DOS_ERROR_FILE_NOT_FOUND;
     }
+    case ELOOP: {
+      // Links that name each other at the end of the name are still
+      // something of that name, which a writer must not take for a new
+      // file; a loop in a folder of the path leaves no file to be had.
+      struct stat st {};
+      if (files.link_status(path, &st) == 0) return DOS_ERROR_ACCESS_DENIED;
+      return DOS_ERROR_PATH_NOT_FOUND;
+    }
     case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return DOS_ERROR_PATH_NOT_FOUND;
+    case ENAMETOOLONG: return DOS_ERROR_PATH_NOT_FOUND;
     case EMFILE:
     case ENFILE: return DOS_ERROR_TOO_MANY_OPEN_FILES;
     case EXDEV: return DOS_ERROR_NOT_SAME_DEVICE;

@@ -150,7 +150,15 @@ std::unique_ptr<FileTransaction> FileTransaction::begin(HostFiles& files,
 // locked is the one the name stands for once the lock is held: another
 // writer may have renamed a new version over it while this one waited.
 int FileTransaction::open_target() {
-  for (int attempt = 0; attempt < 20; ++attempt) {
+  // Patience is counted over the whole wait, not per attempt: a writer that
+  // keeps finding the file replaced by a busier one waits its turn rather
+  // than giving up after a number of rounds.
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + LOCK_PATIENCE;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return EWOULDBLOCK;
     struct stat st {};
     if (int e = files_.status(path_, &st)) return e;
     // A pipe, a terminal or a device would hang the machine or hand it keys.
@@ -163,7 +171,7 @@ int FileTransaction::open_target() {
     if (e) return e;
     // What was opened is what was looked at, not something put there since.
     if ((e = files_.status(target_, &old_)) == 0 && !S_ISREG(old_.st_mode)) e = EACCES;
-    if (!e) e = files_.lock(target_, LOCK_PATIENCE);
+    if (!e) e = files_.lock(target_, left);
     struct stat now {};
     if (!e) e = files_.status(target_, &old_);
     const int named = e ? e : files_.status(path_, &now);
@@ -173,7 +181,6 @@ int FileTransaction::open_target() {
     if (named && named != ENOENT) return named;
     // Replaced or removed while this one waited: looked at anew.
   }
-  return EAGAIN;
 }
 
 int FileTransaction::make_temporary(mode_t mode) {

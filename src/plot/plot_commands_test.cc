@@ -174,25 +174,41 @@ TEST(PlotCommands, ZoomWithoutAnyPointGoesOnAsContinue) {
   EXPECT_TRUE(s.run([] { plot_arrays(nullptr, nullptr, 0, nullptr, nullptr, 0); }));
 }
 
-enum class Effect { CROSS_HAIR, GRID, QUIT, REDRAW };
+enum class Effect { CROSS_HAIR, GRID, QUIT, REDRAW, NOTHING };
 
 TEST(PlotCommands, CommandBarKeys) {
   const struct {
     const char* key;
     Effect effect;
   } cases[] = {
-      {"c", Effect::CROSS_HAIR}, {"F9", Effect::CROSS_HAIR}, {"G", Effect::GRID},
-      {"Home", Effect::GRID},    {"Q", Effect::QUIT},        {"PgDn", Effect::QUIT},
-      {"r", Effect::REDRAW},     {"Ins", Effect::REDRAW},
+      {"c", Effect::CROSS_HAIR},
+      {"F9", Effect::CROSS_HAIR},
+      {"G", Effect::GRID},
+      {"Home", Effect::GRID},
+      {"Q", Effect::QUIT},
+      {"PgDn", Effect::QUIT},
+      {"r", Effect::REDRAW},
+      {"Ins", Effect::REDRAW},
+      // Keys the bar does not list are ignored, without the tone.
+      {"x", Effect::NOTHING},
+      {"Enter", Effect::NOTHING},
+      {"Esc", Effect::NOTHING},
+      {"F1", Effect::NOTHING},
+      {"Up", Effect::NOTHING},
+      {"5", Effect::NOTHING},
+      {"x Enter Esc F1 Up 5", Effect::NOTHING},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
     Session s;
     const Points p = across_zero();
+    std::array<uint8_t, VIDEO_MEMORY_SIZE> picture{};
     s.type(MODE_2);
     s.type("Space");
-    s.check(
-        [&] { EXPECT_EQ(s.text_at(24, 17, 44), "Redraw   -   Cursor   -    Quit   -   Grid  "); });
+    s.check([&] {
+      EXPECT_EQ(s.text_at(24, 17, 44), "Redraw   -   Cursor   -    Quit   -   Grid  ");
+      picture = s.vram();
+    });
     s.type(c.key);
     switch (c.effect) {
       case Effect::CROSS_HAIR:
@@ -216,27 +232,15 @@ TEST(PlotCommands, CommandBarKeys) {
         s.type(MODE_2);
         s.type("Space q");
         break;
+      case Effect::NOTHING:
+        s.check([&] { EXPECT_EQ(s.vram(), picture); });
+        s.type("q");
+        break;
     }
     EXPECT_TRUE(plot(s, p));
     EXPECT_EQ(s.machine().video.mode, 2);
     EXPECT_EQ(s.take_error_tones(), 0);
   }
-}
-
-TEST(PlotCommands, UnlistedKeysAtTheBarAreIgnoredSilently) {
-  Session s;
-  const Points p = across_zero();
-  std::array<uint8_t, VIDEO_MEMORY_SIZE> picture{};
-  s.type(MODE_2);
-  s.type("Space");
-  s.check([&] { picture = s.vram(); });
-  s.type("x Enter Esc F1 Up 5");
-  s.check([&] {
-    EXPECT_EQ(s.vram(), picture);
-    EXPECT_EQ(s.take_error_tones(), 0);
-  });
-  s.type("q");
-  EXPECT_TRUE(plot(s, p));
 }
 
 TEST(PlotCommands, GridLinesStandAtTheTicksAndGridTwiceIsGridOnce) {
@@ -271,8 +275,9 @@ TEST(PlotCommands, GridLinesStandAtTheTicksAndGridTwiceIsGridOnce) {
 
 struct ReadOutCase {
   const char* keys;
-  const char* x_text;  // at (23, 11)
-  const char* y_text;  // at (24, 11)
+  const char* x_text;  // at (23, 11), in mode 1 at (23, 4)
+  const char* y_text;  // at (24, 11), in mode 1 at (24, 4)
+  const char* mode_keys = MODE_2;
 };
 
 TEST(PlotCommands, CrossHairMovesWithinItsLimitsAndShowsDataUnits) {
@@ -291,20 +296,33 @@ TEST(PlotCommands, CrossHairMovesWithinItsLimitsAndShowsDataUnits) {
       // The frame's right and bottom edges show xmax and ymin.
       {far_corner.c_str(), "X @ +5.000E0 ", "Y @ -1.000E0 "},
       {"Ctrl+Z", "", ""},  // a key not listed: no read-out
+      // Ctrl+\ and Ctrl+_ type 28 and 31, the KeyCodes of Right and Down.
+      {"Ctrl+\\ Ctrl+_", "X @ -4.925E0 ", "Y @ +9.548E-1 "},
+      // (100, 3) in a frame 223 wide for X from -5 to 5 and 175 high for Y
+      // from -1 to 1.
+      {"Left", "X @ -4.821E0 ", "Y @ +9.657E-1 ", MODE_1},
   };
   for (const ReadOutCase& c : cases) {
     SCOPED_TRACE(c.keys);
     Session s;
     const Points p = across_zero();
-    s.type(MODE_2);
+    const bool mode_2 = c.mode_keys == MODE_2;
+    const int column = mode_2 ? 11 : 4;
+    s.type(c.mode_keys);
     s.type("Space c");
     s.check([&] { EXPECT_EQ(s.text_at(23, 0, 80), std::string(80, ' ')); });
     s.type(c.keys);
     s.check([&] {
-      EXPECT_EQ(s.text_at(23, 11, 13), std::string(c.x_text).append(13 - strlen(c.x_text), ' '));
-      EXPECT_EQ(s.text_at(24, 11, 14), std::string(c.y_text).append(14 - strlen(c.y_text), ' '));
+      EXPECT_EQ(s.text_at(23, column, 13),
+                std::string(c.x_text).append(13 - strlen(c.x_text), ' '));
+      EXPECT_EQ(s.text_at(24, column, 14),
+                std::string(c.y_text).append(14 - strlen(c.y_text), ' '));
       if (*c.x_text != '\0') {
-        EXPECT_EQ(s.text_at(23, 45, 22), "[ Space Bar ] to Quit ");
+        if (mode_2) {
+          EXPECT_EQ(s.text_at(23, 45, 22), "[ Space Bar ] to Quit ");
+        } else {
+          EXPECT_EQ(s.text_at(23, 20, 18), "[ Space ] to Quit ");
+        }
       }
     });
     s.type("Space q");
@@ -360,37 +378,6 @@ TEST(PlotCommands, CrossHairOnWindowsAtTheEndsOfTheDoubleRange) {
     EXPECT_TRUE(plot(s, c.points));
     EXPECT_FALSE(s.terminated_with().has_value());
   }
-}
-
-TEST(PlotCommands, ArrowCodesTypedAsCharactersMoveTheCrossHair) {
-  Session s;
-  const Points p = across_zero();
-  s.type(MODE_2);
-  s.type("Space c");
-  s.press({28, 0x2B});  // Ctrl+\ gives 28, Right's KeyCode
-  s.press({31, 0x0C});  // Ctrl+_ gives 31, Down's
-  s.check([&] {
-    EXPECT_EQ(s.text_at(23, 11, 13), "X @ -4.925E0 ");
-    EXPECT_EQ(s.text_at(24, 11, 14), "Y @ +9.548E-1 ");
-  });
-  s.type("Space q");
-  EXPECT_TRUE(plot(s, p));
-}
-
-TEST(PlotCommands, CrossHairReadOutInModeOne) {
-  Session s;
-  const Points p = across_zero();
-  s.type(MODE_1);
-  s.type("Space c Left");
-  s.check([&] {
-    // (100, 3) in a frame 223 wide for X from -5 to 5 and 175 high for Y
-    // from -1 to 1.
-    EXPECT_EQ(s.text_at(23, 4, 13), "X @ -4.821E0 ");
-    EXPECT_EQ(s.text_at(23, 20, 18), "[ Space ] to Quit ");
-    EXPECT_EQ(s.text_at(24, 4, 14), "Y @ +9.657E-1 ");
-  });
-  s.type("Space q");
-  EXPECT_TRUE(plot(s, p));
 }
 
 TEST(PlotCommands, CrossHairRefusesOtherKeysWithTheTone) {

@@ -1,6 +1,7 @@
 #pragma once
-// Formatted output as the program's C library gave it: printf-style formats
-// over typed arguments, in the program's number forms.
+// Formatted output in the program's number forms: printf-style formats over
+// typed arguments, each conversion written as the program's screens and data
+// files show it, whatever the host's C library does.
 //
 // Conversions: %d with an optional width; %lf (or %f) and %e with the flags
 // '+' and '-', a width and a precision. Fixed form turns to exponent form

@@ -7,8 +7,7 @@ namespace movilex {
 namespace {
 
 // The key table: (scan code, KeyCode) pairs searched from the start; the end
-// pair (0, KEY_OTHER) answers every key that is not listed. Ctrl+Left stands
-// before Ctrl+Right, as the program has them.
+// pair (0, KEY_OTHER) answers every key that is not listed.
 struct KeyTranslation {
   uint8_t scan;
   KeyCode code;

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/machine.h"
 #include "support/session.h"
@@ -13,46 +14,81 @@ namespace {
 
 using testing::Session;
 
-TEST(PutText, WrapsAtColumn80AndScrollsAfterTheLastCell) {
-  Session s;
-  s.run([] {
-    get_video_mode();
-    put_text_at(0, 0, "top", 3, 0x07);
-    set_cursor(24, 78);
-    put_text("abcd", 0x0E);
-  });
-  // "ab" filled the last two cells of row 24; the screen scrolled and "cd"
-  // went on at row 24, column 0.
-  EXPECT_EQ(s.text_at(23, 78, 2), "ab");
-  EXPECT_EQ(s.text_at(24, 0, 2), "cd");
-  EXPECT_EQ(s.attr_at(24, 0), 0x0E);
-  EXPECT_NE(s.text_at(0, 0, 3), "top");
-  EXPECT_EQ(s.cursor_row(), 24);
-  EXPECT_EQ(s.cursor_col(), 2);
-}
-
-TEST(PutText, LeadingNewlineStartsTheNextRow) {
-  Session s;
-  s.run([] {
-    get_video_mode();
-    set_cursor(3, 40);
-    put_text("\nxy", 0x0C);
-  });
-  EXPECT_EQ(s.text_at(4, 0, 2), "xy");
-  EXPECT_EQ(s.attr_at(4, 1), 0x0C);
-  EXPECT_EQ(s.cursor_col(), 2);
-}
-
-TEST(PutText, WrapsAtTheFixedWidthEvenInFortyColumns) {
-  Session s;
-  s.run([] {
-    set_video_mode(1);
-    set_cursor(2, 38);
-    put_text("abc", 0x07);
-  });
-  // Column 40 of a 40-column screen runs on into the next row's cells.
-  EXPECT_EQ(s.text_at(2, 38, 2), "ab");
-  EXPECT_EQ(s.text_at(3, 0, 1), "c");
+// Where put_text leaves its text and the cursor; "top" stands at (0, 0)
+// beforehand, to show whether the screen scrolled.
+TEST(PutText, WrapsNewlinesAndScrolls) {
+  struct Shown {
+    int row, col;
+    std::string text;
+  };
+  struct Case {
+    const char* what;
+    int16_t mode;  // -1: the mode as it is
+    int16_t row, col;
+    const char* text;
+    uint8_t attr;
+    std::vector<Shown> shown;  // each in `attr`
+    int cursor_row, cursor_col;
+    bool scrolled;
+  };
+  const Case cases[] = {
+      // "ab" fills the last two cells of row 24; the screen scrolls and "cd"
+      // goes on at row 24, column 0.
+      {"wraps at column 80 and scrolls after the last cell",
+       -1,
+       24,
+       78,
+       "abcd",
+       0x0E,
+       {{23, 78, "ab"}, {24, 0, "cd"}},
+       24,
+       2,
+       true},
+      {"a leading newline starts the next row",
+       -1,
+       3,
+       40,
+       "\nxy",
+       0x0C,
+       {{4, 0, "xy"}},
+       4,
+       2,
+       false},
+      // Column 40 of a 40-column screen runs on into the next row's cells.
+      {"wraps at the fixed width even in forty columns",
+       1,
+       2,
+       38,
+       "abc",
+       0x07,
+       {{2, 38, "ab"}, {3, 0, "c"}},
+       2,
+       41,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.run([&] {
+      if (c.mode < 0) {
+        get_video_mode();
+      } else {
+        set_video_mode(uint8_t(c.mode));
+      }
+      put_text_at(0, 0, "top", 3, 0x07);
+      set_cursor(c.row, c.col);
+      put_text(c.text, c.attr);
+    });
+    for (const Shown& shown : c.shown) {
+      EXPECT_EQ(s.text_at(shown.row, shown.col, int(shown.text.size())), shown.text);
+      for (int k = 0; k < int(shown.text.size()); ++k) {
+        EXPECT_EQ(s.attr_at(shown.row, shown.col + k), c.attr);
+      }
+    }
+    EXPECT_EQ(s.text_at(0, 0, 3) != "top", c.scrolled);
+    EXPECT_EQ(s.cursor_row(), c.cursor_row);
+    EXPECT_EQ(s.cursor_col(), c.cursor_col);
+  }
 }
 
 TEST(PutTextAt, Row255WritesAtTheCursorAndLengthLimitsTheText) {
@@ -166,7 +202,7 @@ TEST(Cursor, ShapeFollowsTheModeAndGraphicsModesAreLeftAlone) {
       {3, 6, 7, true}, {2, 6, 7, true}, {7, 12, 13, true}, {4, 0, 0, false}, {6, 0, 0, false}};
   for (const Case& c : cases) {
     Session s;
-    s.run([&] { set_video_mode(c.mode); });
+    s.run([&] { set_video_mode(uint8_t(c.mode)); });
     const uint8_t start = s.machine().video.cursor_start;
     s.run([] { cursor_off(); });
     if (c.changes) {

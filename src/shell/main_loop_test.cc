@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "shell/console.h"
 #include "support/session.h"
@@ -79,27 +82,6 @@ TEST(MainLoop, MenuTwoShowsTheStatusOfBothArrays) {
   EXPECT_FALSE(s.run_program());
 }
 
-TEST(MainLoop, EvaluationLevelRefusalsAndTwoPartKeys) {
-  Session s;
-  read_line_file(s);
-  s.type("f \"1\" Enter");
-  s.check([&] {
-    EXPECT_EQ(s.text_at(24, 1, 15), " < Curve fit > ");
-    s.take_error_tones();
-  });
-  s.type("x");  // refused: its own tone and the tone of the bar
-  s.check([&] { EXPECT_EQ(s.take_error_tones(), 2); });
-  s.type("i");  // Interpolate is refused after a fit
-  s.check([&] { EXPECT_EQ(s.take_error_tones(), 2); });
-  // Down arrives as 0 (refused) and then its scan code 50h, "P": the plot.
-  s.type("Down");
-  s.check([&] {
-    EXPECT_EQ(s.take_error_tones(), 2);
-    EXPECT_EQ(s.text_at(3, 29, 21), "Screen Plotter Module");
-  });
-  EXPECT_FALSE(s.run_program());
-}
-
 // Where the program reads one key from DOS, a key without a character comes
 // as two: 0 for that read, and its scan code for whatever reads the console
 // next, a key or a line.
@@ -146,23 +128,55 @@ TEST(MainLoop, AKeyWithoutACharacterLeavesItsScanCodeForTheNextRead) {
   }
 }
 
-TEST(MainLoop, RefusedDplotAndReviewSoundOnlyTheBarTone) {
-  Session s;
-  read_line_file(s);
-  s.type("i \"2\" Enter");
-  s.check([&] {
-    EXPECT_EQ(s.text_at(24, 1, 23), "    < Interpolation >  ");
-    s.take_error_tones();
-  });
-  s.type("d");
-  s.check([&] { EXPECT_EQ(s.take_error_tones(), 1); });
-  s.type("r");
-  s.check([&] { EXPECT_EQ(s.take_error_tones(), 1); });
-  s.type("e");
-  s.check([&] { EXPECT_EQ(s.take_error_tones(), 2); });
-  s.type("q");
-  s.check([&] { EXPECT_EQ(s.text_at(7, 33, 14), " M E N U   #1 "); });
-  EXPECT_FALSE(s.run_program());
+// At the evaluation level a refused key sounds the tone of the bar, and a
+// letter no bar has its own tone too.
+TEST(MainLoop, EvaluationLevelRefusalsAndTwoPartKeys) {
+  struct Step {
+    const char* key;
+    int tones;
+    int row = 0, col = 0;  // where `text` shows after the key
+    const char* text = nullptr;
+  };
+  struct Case {
+    const char* where;
+    const char* keys;  // from Menu #2 to the bar
+    const char* bar;   // at (24, 1)
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"after a fit",
+       "f \"1\" Enter",
+       " < Curve fit > ",
+       {{"x", 2},
+        {"i", 2},  // Interpolate is refused after a fit
+        // Down arrives as 0 (refused) and then its scan code 50h, "P": the plot.
+        {"Down", 2, 3, 29, "Screen Plotter Module"}}},
+      {"after a spline",
+       "i \"2\" Enter",
+       "    < Interpolation >  ",
+       {{"d", 1}, {"r", 1}, {"e", 2}, {"q", 0, 7, 33, " M E N U   #1 "}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    Session s;
+    read_line_file(s);
+    s.type(c.keys);
+    s.check([&] {
+      EXPECT_EQ(s.text_at(24, 1, int(strlen(c.bar))), c.bar);
+      s.take_error_tones();
+    });
+    for (const Step& step : c.steps) {
+      s.type(step.key);
+      s.check([&] {
+        SCOPED_TRACE(step.key);
+        EXPECT_EQ(s.take_error_tones(), step.tones);
+        if (step.text != nullptr) {
+          EXPECT_EQ(s.text_at(step.row, step.col, int(strlen(step.text))), step.text);
+        }
+      });
+    }
+    EXPECT_FALSE(s.run_program());
+  }
 }
 
 TEST(MainLoop, FitAndSplineAreRefusedWithoutEnoughPoints) {

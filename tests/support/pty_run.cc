@@ -77,8 +77,7 @@ void PtyRun::type(std::string_view bytes) {
 }
 
 void PtyRun::answer(std::string query, std::string reply) {
-  query_ = std::move(query);
-  reply_ = std::move(reply);
+  answers_.push_back({std::move(query), std::move(reply)});
 }
 
 bool PtyRun::read_some(int milliseconds) {
@@ -90,9 +89,12 @@ bool PtyRun::read_some(int milliseconds) {
   const ssize_t n = read(master_, buffer, sizeof buffer);
   if (n > 0) {
     output_.append(buffer, std::size_t(n));
-    if (!query_.empty() && output_.find(query_) != std::string::npos) {
-      query_.clear();
-      type(reply_);
+    while (!answers_.empty()) {
+      const std::size_t at = output_.find(answers_.front().query, answered_to_);
+      if (at == std::string::npos) break;
+      answered_to_ = at + answers_.front().query.size();
+      type(answers_.front().reply);
+      answers_.pop_front();
     }
     return true;
   }

@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,8 @@ class PtyRun {
   PtyRun& operator=(const PtyRun&) = delete;
 
   void type(std::string_view bytes);
-  // Answers as a terminal would: once `query` has come, `reply` is typed.
+  // Answers as a terminal would: once `query` has come, after what the
+  // answers before it answered, `reply` is typed.
   void answer(std::string query, std::string reply);
   // Reads what the program writes until `text` has come, after the first
   // `from` bytes of output, or `seconds` have passed. True when it came.
@@ -60,7 +62,11 @@ class PtyRun {
   int master_ = -1;
   int status_ = -1;
   std::string output_;
-  std::string query_, reply_;  // answered once
+  struct Answer {
+    std::string query, reply;
+  };
+  std::deque<Answer> answers_;   // each given once, in order
+  std::size_t answered_to_ = 0;  // of the output
 };
 
 // A program's output as a test message can show it: escape sequences and

@@ -316,9 +316,46 @@ class Parser {
 
 uint32_t ScriptSteps::add(ScriptStep step) {
   const auto number = uint32_t(distinct_.size());
+  if (width_ < 4 && number >> (8 * width_) != 0) {
+    // More different steps than the width can number: every number so far
+    // in twice the bytes.
+    const std::size_t steps = size();
+    std::vector<uint8_t> narrow;
+    narrow.swap(order_);
+    const std::size_t old_width = width_;
+    width_ *= 2;
+    order_.reserve(std::max(reserved_, steps + 1) * width_);
+    for (std::size_t i = 0; i < steps; ++i) {
+      uint32_t n = 0;
+      if (old_width == 1) {
+        n = narrow[i];
+      } else {
+        uint16_t n16;
+        std::memcpy(&n16, &narrow[2 * i], 2);
+        n = n16;
+      }
+      append(n);
+    }
+  }
   distinct_.push_back(std::move(step));
-  order_.push_back(number);
+  repeat(number);
   return number;
+}
+
+void ScriptSteps::append(uint32_t number) {
+  uint8_t bytes[4];
+  if (width_ == 2) {
+    const auto n = uint16_t(number);
+    std::memcpy(bytes, &n, 2);
+  } else {
+    std::memcpy(bytes, &number, 4);
+  }
+  order_.insert(order_.end(), bytes, bytes + width_);
+}
+
+void ScriptSteps::reserve(std::size_t steps) {
+  reserved_ = steps;
+  order_.reserve(steps * width_);
 }
 
 ScriptParse parse_key_script(std::string_view script) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -25,7 +26,8 @@ struct ScriptStep {
 
 // A script's steps in order. A long script is mostly the same few keys again
 // and again, so each different step is kept once and the order as a number
-// a step: four bytes a key however long its token.
+// a step, in as few bytes as the count of different steps needs: one byte a
+// key for all but the most varied scripts, however long their tokens.
 class ScriptSteps {
  public:
   class Iterator {
@@ -56,9 +58,9 @@ class ScriptSteps {
     std::size_t at_ = 0;
   };
 
-  std::size_t size() const { return order_.size(); }
+  std::size_t size() const { return order_.size() / width_; }
   bool empty() const { return order_.empty(); }
-  const ScriptStep& operator[](std::size_t i) const { return distinct_[order_[i]]; }
+  const ScriptStep& operator[](std::size_t i) const { return distinct_[number(i)]; }
   Iterator begin() const { return {this, 0}; }
   Iterator end() const { return {this, size()}; }
 
@@ -67,14 +69,35 @@ class ScriptSteps {
   uint32_t add(ScriptStep step);
   const ScriptStep& distinct(uint32_t number) const { return distinct_[number]; }
   // Once more a step that add() gave the number of.
-  void repeat(uint32_t number) { order_.push_back(number); }
+  void repeat(uint32_t number) {
+    if (width_ == 1) {
+      order_.push_back(uint8_t(number));
+    } else {
+      append(number);
+    }
+  }
   // Room for this many steps: a script of n bytes has at most n of them.
   // What is not used costs address space only, never memory.
-  void reserve(std::size_t steps) { order_.reserve(steps); }
+  void reserve(std::size_t steps);
 
  private:
+  uint32_t number(std::size_t i) const {
+    if (width_ == 1) return order_[i];
+    if (width_ == 2) {
+      uint16_t n;
+      std::memcpy(&n, &order_[2 * i], 2);
+      return n;
+    }
+    uint32_t n;
+    std::memcpy(&n, &order_[4 * i], 4);
+    return n;
+  }
+  void append(uint32_t number);
+
   std::vector<ScriptStep> distinct_;
-  std::vector<uint32_t> order_;
+  std::vector<uint8_t> order_;  // the steps' numbers, width_ bytes each
+  std::size_t width_ = 1;
+  std::size_t reserved_ = 0;
 };
 
 struct ScriptParse {

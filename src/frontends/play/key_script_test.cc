@@ -110,6 +110,28 @@ TEST(KeyScript, ShotNamesAndQuotedTextAreKeptHarmless) {
   EXPECT_EQ(fine.steps.size(), 2u);
 }
 
+// Every shot is a step of its own: past 256 and 65,536 of them, the steps'
+// numbers take more bytes, and every step before stays what it was.
+TEST(KeyScript, StepsStayInOrderAsTheirNumbersWiden) {
+  constexpr int SHOTS = 70000;
+  std::string script;
+  for (int i = 0; i < SHOTS; ++i) script += "shot s" + std::to_string(i) + (i % 2 ? " a " : " F1 ");
+  const ScriptParse p = parse_key_script(script);
+  ASSERT_EQ(p.error, "");
+  ASSERT_EQ(p.steps.size(), std::size_t(2 * SHOTS));
+  std::size_t i = 0;
+  for (const ScriptStep& step : p.steps) {
+    const int shot = int(i / 2);
+    if (i % 2 == 0) {
+      ASSERT_EQ(step.kind, ScriptStep::Kind::SHOT) << i;
+      ASSERT_EQ(step.token, "s" + std::to_string(shot)) << i;
+    } else {
+      ASSERT_EQ(step.token, shot % 2 ? "a" : "F1") << i;
+    }
+    ++i;
+  }
+}
+
 TEST(KeyScript, AScriptFileIsReadUpToItsLimit) {
   char pattern[] = "/tmp/movilex-script-XXXXXX";
   ASSERT_NE(::mkdtemp(pattern), nullptr);

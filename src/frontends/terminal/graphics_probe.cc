@@ -136,7 +136,8 @@ ProbeReply parse_probe_reply(std::string_view bytes) {
   return r;
 }
 
-std::optional<ProbeReply> probe_terminal(int in_fd, int out_fd, int timeout_ms) {
+std::optional<std::string> ask_terminal(int in_fd, int out_fd, std::string_view query,
+                                        int timeout_ms) {
   if (!isatty(in_fd) || !isatty(out_fd)) return std::nullopt;
   termios saved{};
   if (tcgetattr(in_fd, &saved) != 0) return std::nullopt;
@@ -146,7 +147,6 @@ std::optional<ProbeReply> probe_terminal(int in_fd, int out_fd, int timeout_ms) 
   raw.c_cc[VTIME] = 0;
   if (tcsetattr(in_fd, TCSANOW, &raw) != 0) return std::nullopt;
 
-  const std::string_view query = graphics_probe_query();
   std::size_t sent = 0;
   while (sent < query.size()) {
     const ssize_t n = write(out_fd, query.data() + sent, query.size() - sent);
@@ -156,7 +156,7 @@ std::optional<ProbeReply> probe_terminal(int in_fd, int out_fd, int timeout_ms) 
   }
 
   std::string reply;
-  ProbeReply parsed;
+  bool answered = false;
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   while (sent == query.size()) {
@@ -172,12 +172,19 @@ std::optional<ProbeReply> probe_terminal(int in_fd, int out_fd, int timeout_ms) 
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     reply.append(buffer, std::size_t(n));
-    parsed = parse_probe_reply(reply);
-    if (parsed.answered) break;
+    answered = device_attributes(reply).has_value();
+    if (answered) break;
   }
   tcsetattr(in_fd, TCSANOW, &saved);
-  if (!parsed.answered) return std::nullopt;
-  return parsed;
+  if (!answered) return std::nullopt;
+  return reply;
+}
+
+std::optional<ProbeReply> probe_terminal(int in_fd, int out_fd, int timeout_ms) {
+  const std::optional<std::string> reply =
+      ask_terminal(in_fd, out_fd, graphics_probe_query(), timeout_ms);
+  if (!reply) return std::nullopt;
+  return parse_probe_reply(*reply);
 }
 
 bool inside_multiplexer(std::string_view term, bool tmux_set) {

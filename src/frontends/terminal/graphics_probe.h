@@ -41,6 +41,14 @@ struct ProbeReply {
 // typed keys.
 ProbeReply parse_probe_reply(std::string_view bytes);
 
+// Sends `query`, which ends with the device attributes request, to the
+// terminal on `in_fd`/`out_fd` and reads what comes back until the
+// attributes' reply has come, for up to `timeout_ms`. Before ncurses reads
+// the terminal: sets it to raw input for the moment and puts its modes
+// back. Nothing when the terminal does not answer.
+std::optional<std::string> ask_terminal(int in_fd, int out_fd, std::string_view query,
+                                        int timeout_ms);
+
 // Asks the terminal on `in_fd`/`out_fd` and waits up to `timeout_ms` for the
 // reply. Before ncurses starts: sets the terminal to raw input for the
 // moment and puts its modes back. Nothing when the terminal does not answer.

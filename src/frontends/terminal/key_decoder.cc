@@ -1,5 +1,6 @@
 #include "frontends/terminal/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -32,6 +33,24 @@ Sequence character_sequence(std::size_t length, KeyStroke key) {
 KeyModifiers modifiers_of(int parameter) {
   const int bits = parameter > 1 ? parameter - 1 : 0;
   return {.shift = (bits & 1) != 0, .ctrl = (bits & 4) != 0, .alt = (bits & 10) != 0};
+}
+
+// A control sequence (input[0] = ESC, input[1] = '[') whose modifier
+// parameter, its second, has Alt in it.
+bool has_alt_parameter(std::u32string_view input) {
+  if (input.size() < 3 || input[1] != '[') return false;
+  int parameter = 0, count = 1;
+  for (std::size_t k = 2; k < input.size(); ++k) {
+    const char32_t c = input[k];
+    if (c >= '0' && c <= '9') {
+      if (count == 2) parameter = std::min(parameter * 10 + int(c - '0'), 1000);
+    } else if (c == ';') {
+      ++count;
+    } else {
+      return c >= 0x40 && c <= 0x7E && count == 2 && modifiers_of(parameter).alt;
+    }
+  }
+  return false;
 }
 
 // The final characters that mean the same key after CSI and SS3.
@@ -252,6 +271,12 @@ std::vector<KeyStroke> KeyDecoder::decode(std::u32string_view input) const {
     if (rest[0] != ESCAPE || rest.size() == 1) {
       KeyStroke key;
       if (key_for_typed_character(rest[0], &key)) keys.push_back(key);
+      ++i;
+      continue;
+    }
+    if (rest[1] == ESCAPE && has_alt_parameter(rest.substr(1))) {
+      // Alt said twice, as mlterm sends it with a function key (ESC ESC
+      // [1;3P): an escape before a sequence that has Alt in it already.
       ++i;
       continue;
     }

@@ -129,7 +129,10 @@ TEST(KeyDecoder, SequencesGiveThePcsKeystrokes) {
       {U"\x1b=", {{0, 0x83}}},
       {U"\x1bO", {{0, 0x18}}},  // a lone ESC O is Alt+O
       {U"\x1b\x1b", {{27, 0x01}, {27, 0x01}}},
-      {U"\x1b;", {{27, 0x01}, {';', 0x27}}},  // no Alt for this key: Esc, then it
+      {U"\x1b\x1b[1;3P", {{0, 0x68}}},           // mlterm's Alt+F1: one key
+      {U"\x1b\x1b[15;3~", {{0, 0x6C}}},          // and Alt+F5
+      {U"\x1b\x1b[A", {{27, 0x01}, {0, 0x48}}},  // no Alt in it: Esc, then Up
+      {U"\x1b;", {{27, 0x01}, {';', 0x27}}},     // no Alt for this key: Esc, then it
       {U"a\x1b", {{'a', 0x1E}, {27, 0x01}}},
       // Several in a row.
       {U"\x1b[A\x1b[B", {{0, 0x48}, {0, 0x50}}},

@@ -245,8 +245,9 @@ TEST(SymbolScreen, EveryMarkerOfAPlotShows) {
             const Pixel at =
                 map_point(plot_window(), points.x[std::size_t(i)], points.y[std::size_t(i)]);
             bool shown = false;
-            for (int row = at.y / 8 - 1; row <= at.y / 8 + 1; ++row) {
-              for (int col = at.x / cell_width - 1; col <= at.x / cell_width + 1; ++col) {
+            for (int row = std::max(at.y / 8 - 1, 0); row <= at.y / 8 + 1; ++row) {
+              for (int col = std::max(at.x / cell_width - 1, 0); col <= at.x / cell_width + 1;
+                   ++col) {
                 const char32_t c = g.at(row, col).character;
                 shown |= c == sign || c == U'\u229E';
               }

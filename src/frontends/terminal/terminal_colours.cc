@@ -115,6 +115,31 @@ std::string own_colours_sequence() {
          x_colour(CGA_PALETTE[NORMAL_BACKGROUND]) + "\x1b\\";
 }
 
+std::string_view own_colours_query() {
+  return "\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b[c";
+}
+
+std::optional<std::string> own_colours_restore(std::string_view reply) {
+  // OSC 10 ; colour ST and OSC 11 ; colour ST, ended by ST or BEL.
+  auto answer = [&](std::string_view head) -> std::optional<std::string_view> {
+    const std::size_t start = reply.find(head);
+    if (start == std::string_view::npos) return std::nullopt;
+    const std::size_t from = start + head.size();
+    const std::size_t end = reply.find_first_of("\x07\x1b", from);
+    if (end == std::string_view::npos || end == from) return std::nullopt;
+    const std::string_view colour = reply.substr(from, end - from);
+    // Only what a colour is spelt with goes back to the terminal.
+    for (const char c : colour) {
+      if (uint8_t(c) < 0x20 || uint8_t(c) >= 0x7F) return std::nullopt;
+    }
+    return colour;
+  };
+  const auto foreground = answer("\x1b]10;"), background = answer("\x1b]11;");
+  if (!foreground || !background || *foreground == "?" || *background == "?") return std::nullopt;
+  return "\x1b]10;" + std::string(*foreground) + "\x1b\\\x1b]11;" + std::string(*background) +
+         "\x1b\\";
+}
+
 void ColourPairs::start(ColourDepth depth, int max_pairs) {
   depth_ = depth;
   max_pairs_ = max_pairs;

@@ -4,6 +4,7 @@
 // taken in the CGA's order (whose 1 is blue, where ANSI's 1 is red).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,12 +64,18 @@ TextColours colours_of_attribute(uint8_t attribute);
 
 // The terminal's own colours, which show the PC's normal attribute (see
 // ColourPairs), are set to its light grey on black for the session (OSC 10
-// and 11) and given back at its end (OSC 110 and 111): many terminals come
-// dark on light. Not on the Linux console, which is grey on black already
-// and would print the sequence, nor without colours.
+// and 11): many terminals come dark on light. They are asked first (OSC 10
+// and 11 with "?") and set back to the answer at the end; a terminal that
+// does not tell them keeps them. Not on the Linux console, which is grey on
+// black already and would print the sequence, nor without colours.
 bool sets_own_colours(ColourDepth depth, std::string_view term);
 std::string own_colours_sequence();
-constexpr std::string_view OWN_COLOURS_RESET = "\x1b]110\x1b\\\x1b]111\x1b\\";
+// The question, ending with the device attributes request that every
+// terminal answers, after the others.
+std::string_view own_colours_query();
+// What sets the colours back as the terminal answered the question, or
+// nothing when it did not tell both.
+std::optional<std::string> own_colours_restore(std::string_view reply);
 
 // Colour pairs for CGA foreground/background combinations, made on first
 // use (a screen needs only a few of the 256). The PC's normal attribute,

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "frontends/terminal/curses_api.h"
 #include "render/cga_palette.h"
 
@@ -38,11 +41,10 @@ TEST(TerminalColours, DepthFromTheTerminal) {
 }
 
 // The terminal's own colours become the PC's light grey on black for the
-// session, and go back to its own at the end, wherever there are colours to
-// set and the terminal is not the Linux console.
+// session wherever there are colours to set and the terminal is not the
+// Linux console.
 TEST(TerminalColours, TheTerminalsOwnColoursAreTheNormalAttributes) {
   EXPECT_EQ(own_colours_sequence(), "\x1b]10;rgb:aa/aa/aa\x1b\\\x1b]11;rgb:00/00/00\x1b\\");
-  EXPECT_EQ(OWN_COLOURS_RESET, "\x1b]110\x1b\\\x1b]111\x1b\\");
   for (ColourDepth d :
        {ColourDepth::EIGHT, ColourDepth::SIXTEEN, ColourDepth::REDEFINED, ColourDepth::DIRECT}) {
     EXPECT_TRUE(sets_own_colours(d, "xterm-256color"));
@@ -50,6 +52,27 @@ TEST(TerminalColours, TheTerminalsOwnColoursAreTheNormalAttributes) {
     EXPECT_FALSE(sets_own_colours(d, "linux-16color"));
   }
   EXPECT_FALSE(sets_own_colours(ColourDepth::NONE, "xterm"));
+}
+
+// The colours the terminal answered go back at the end, as it spelt them;
+// where it did not tell both, nothing is set back (nor set at the start).
+TEST(TerminalColours, TheAnsweredColoursAreSetBack) {
+  EXPECT_TRUE(own_colours_query().starts_with("\x1b]10;?\x1b\\\x1b]11;?\x1b\\"));
+  EXPECT_TRUE(own_colours_query().ends_with("\x1b[c"));
+  const struct {
+    std::string_view reply;
+    std::optional<std::string> back;
+  } cases[] = {
+      {"\x1b]10;rgb:0000/0000/0000\x1b\\\x1b]11;rgb:ffff/ffff/dddd\x1b\\\x1b[?62;4c",
+       "\x1b]10;rgb:0000/0000/0000\x1b\\\x1b]11;rgb:ffff/ffff/dddd\x1b\\"},
+      // Ended by BEL, as some terminals answer.
+      {"\x1b]11;rgb:1/2/3\x07\x1b]10;#ffffff\x07\x1b[?1;2c",
+       "\x1b]10;#ffffff\x1b\\\x1b]11;rgb:1/2/3\x1b\\"},
+      {"\x1b]10;rgb:0/0/0\x1b\\\x1b[?62c", std::nullopt},  // one of the two only
+      {"\x1b[?62;4c", std::nullopt},                       // neither
+      {"\x1b]10;\x1b\\\x1b]11;rgb:0/0/0\x1b\\\x1b[?62c", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(own_colours_restore(c.reply), c.back) << c.reply.substr(1);
 }
 
 TEST(TerminalColours, AttributeNibblesAndBlink) {

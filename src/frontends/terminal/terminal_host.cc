@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
 #include <string_view>
 #include <vector>
@@ -151,7 +150,9 @@ void TerminalHost::State::read_keys(Machine& m) {
     take_input();
     if (arrived.size() == before) break;
   }
-  input.take(arrived, presenter.too_small(), &typed);
+  // Ctrl+Z stops the program as the terminal's own suspend key would: the
+  // raw mode the program reads its keys in sends it as a character.
+  if (input.take(arrived, presenter.too_small(), &typed)) raise(SIGTSTP);
   hand_on_typed(m);
 }
 
@@ -163,7 +164,7 @@ void TerminalHost::State::hand_on_typed(Machine& m) {
 // is, and is said again once the terminal is given back.
 void TerminalHost::State::save_screen(const Machine& m) {
   const ScreenPicture p =
-      save_screen_picture(m.video, options.screenshot_folder, std::time(nullptr), options.session);
+      save_screen_picture(m.video, options.screenshot_folder, m.clock.now(), options.session);
   write_all(title.set(p.saved ? p.name : "movilex: " + p.note()));
   notes.push_back(p.note());
 }

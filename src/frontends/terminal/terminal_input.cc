@@ -6,6 +6,7 @@ namespace {
 
 // The key that saves the screen, as xterm and its kind send it.
 constexpr std::u32string_view F12_SEQUENCE = U"\x1b[24~";
+constexpr char32_t CTRL_Z = U'\x1a';
 
 }  // namespace
 
@@ -26,10 +27,19 @@ void TerminalInput::add_picture_sequence(std::u32string_view sequence) {
   picture_sequences_.emplace_back(sequence);
 }
 
-void TerminalInput::take(std::u32string_view input, bool blind, TypedQueue* typed) const {
-  // The keys up to an F12 (or the end), decoded together.
+bool TerminalInput::take(std::u32string_view input, bool blind, TypedQueue* typed) const {
+  bool suspend = false;
+  // The keys up to an F12 (or the end), decoded together, Ctrl+Z taken out.
   auto take_keys = [&](std::u32string_view part) {
-    for (const KeyStroke& k : keys_.decode(part)) {
+    std::u32string kept;
+    for (const char32_t c : part) {
+      if (c == CTRL_Z) {
+        suspend = true;
+      } else {
+        kept += c;
+      }
+    }
+    for (const KeyStroke& k : keys_.decode(kept)) {
       if (blind && k.character != 3) continue;
       typed->key(k);
     }
@@ -45,6 +55,7 @@ void TerminalInput::take(std::u32string_view input, bool blind, TypedQueue* type
     typed->picture();
     input.remove_prefix(at + length);
   }
+  return suspend;
 }
 
 }  // namespace movilex

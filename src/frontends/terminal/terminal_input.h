@@ -2,7 +2,8 @@
 // The terminal's input as what a person typed, in order: the keys that came
 // together decoded as keystrokes (see key_decoder.h), and F12, which is not
 // a key of the PC's and asks for a picture of the screen, split out where
-// it stands among them.
+// it stands among them. Ctrl+Z suspends the program, as it does any program
+// at a terminal, and never reaches it.
 
 #include <string>
 #include <string_view>
@@ -25,8 +26,9 @@ class TerminalInput {
 
   // Puts the characters that arrived together into *typed. `blind`: the
   // screen is hidden (the terminal is too small), so keys would act unseen
-  // and only Ctrl+C, which ends the program, goes on.
-  void take(std::u32string_view input, bool blind, TypedQueue* typed) const;
+  // and only Ctrl+C, which ends the program, goes on. True when Ctrl+Z was
+  // among them.
+  bool take(std::u32string_view input, bool blind, TypedQueue* typed) const;
 
  private:
   KeyDecoder keys_;

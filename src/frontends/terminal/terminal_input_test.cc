@@ -44,6 +44,25 @@ TEST(TerminalInput, SplitsOutEachF12WhereItStands) {
   EXPECT_EQ(typed(input, U"\x1b[[Lx"), (std::vector<std::string>{"P", "x"}));
 }
 
+TEST(TerminalInput, CtrlZSuspendsAndNeverReachesTheProgram) {
+  TerminalInput input;
+  NoHost host;
+  Machine m(host, Clock::virtual_from({}));
+  TypedQueue queue;
+  EXPECT_TRUE(
+      input.take(U"a\x1a"
+                 "b",
+                 false, &queue));
+  EXPECT_TRUE(input.take(U"\x1b[24~\x1a", true, &queue));  // behind the notice too
+  EXPECT_FALSE(input.take(U"c", false, &queue));
+  std::vector<uint8_t> characters;
+  while (!queue.empty()) {
+    queue.hand_on(m, {}, [&] { characters.push_back('P'); });
+    while (!m.keyboard.empty()) characters.push_back(m.keyboard.pop().character);
+  }
+  EXPECT_EQ(characters, (std::vector<uint8_t>{'a', 'b', 'P', 'c'}));
+}
+
 TEST(TerminalInput, BehindTheNoticeOnlyCtrlCGoesOn) {
   TerminalInput input;
   EXPECT_EQ(typed(input, U"ab\x1bOQ", true), std::vector<std::string>{});

@@ -18,32 +18,59 @@ constexpr int NEEDED_COLUMNS = 80;
 constexpr int NEEDED_ROWS = 25;
 constexpr int PROBE_TIMEOUT_MS = 200;
 
-// Breaks the notice into lines that fit `width`.
-std::vector<std::string> wrapped(std::string_view text, int width) {
-  std::vector<std::string> lines;
-  std::string line;
-  while (!text.empty()) {
-    const std::size_t blank = text.find(' ');
-    const std::string_view word = text.substr(0, blank);
-    text = blank == std::string_view::npos ? std::string_view{} : text.substr(blank + 1);
-    if (!line.empty() && int(line.size() + 1 + word.size()) > width) {
-      lines.push_back(line);
-      line.resize(0);
+// The notice's phrases, each kept on one line where it fits; a size
+// ("80 x 25.") is never broken.
+std::vector<std::string> phrases_of_notice(int columns, int rows) {
+  return {"MOVILEX needs a terminal", "of at least 80 x 25.",
+          "This one is " + std::to_string(columns) + " x " + std::to_string(rows) + ":",
+          "please make it larger."};
+}
+
+// The words of a phrase, a size ("N x M") as one.
+std::vector<std::string> words_of(const std::string& phrase) {
+  std::vector<std::string> words;
+  std::string_view rest = phrase;
+  while (!rest.empty()) {
+    const std::size_t blank = rest.find(' ');
+    const std::string word(rest.substr(0, blank));
+    rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+    if (word == "x" && !words.empty()) {
+      words.back() += " x";
+      continue;
     }
-    if (!line.empty()) line += ' ';
-    line.append(word.substr(0, std::size_t(std::max(width, 1))));
+    if (!words.empty() && words.back().ends_with(" x")) {
+      words.back() += " " + word;
+      continue;
+    }
+    words.push_back(word);
   }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
+  return words;
 }
 
 }  // namespace
 
 std::vector<std::string> too_small_notice(int columns, int rows) {
-  const std::string text = "MOVILEX needs a terminal of at least 80 x 25. This one is " +
-                           std::to_string(columns) + " x " + std::to_string(rows) +
-                           ": please make it larger.";
-  return wrapped(text, columns);
+  const std::size_t width = std::size_t(std::max(columns, 1));
+  std::vector<std::string> lines;
+  std::string line;
+  // Onto the line, or onto a line of its own.
+  auto place = [&](const std::string& part) {
+    if (!line.empty() && line.size() + 1 + part.size() > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += part.substr(0, width);
+  };
+  for (const std::string& phrase : phrases_of_notice(columns, rows)) {
+    if (phrase.size() <= width) {
+      place(phrase);
+      continue;
+    }
+    for (const std::string& word : words_of(phrase)) place(word);
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
 }
 
 void TerminalPresenter::choose_graphics() {

@@ -23,7 +23,9 @@ namespace movilex {
 
 class TerminalSession;
 
-// The notice's lines for a terminal `columns` wide, each whole.
+// The notice on a terminal of columns x rows, in lines that fit it: its
+// phrases whole where they fit, its words whole where they do not, a size
+// never broken.
 std::vector<std::string> too_small_notice(int columns, int rows);
 
 class TerminalPresenter {

@@ -6,6 +6,7 @@
 #include <clocale>
 
 #include "frontends/terminal/curses_api.h"
+#include "frontends/terminal/graphics_probe.h"
 #include "frontends/terminal/terminal_output.h"
 #include "frontends/terminal/terminal_signals.h"
 #include "frontends/terminal/terminal_type.h"
@@ -14,8 +15,11 @@ namespace movilex {
 
 namespace {
 
-constexpr std::string_view ALT_SENDS_ESCAPE = "\x1b[?1036h";
-constexpr std::string_view ALT_SETS_EIGHTH_BIT = "\x1b[?1036l";
+// xterm's Alt-sends-escape (mode 1036), saved first and put back as it was
+// (XTSAVE, XTRESTORE); a terminal that does not keep it is left with it off.
+constexpr int COLOUR_QUERY_TIMEOUT_MS = 200;
+constexpr std::string_view ALT_SENDS_ESCAPE = "\x1b[?1036s\x1b[?1036h";
+constexpr std::string_view ALT_AS_IT_WAS = "\x1b[?1036l\x1b[?1036r";
 
 }  // namespace
 
@@ -27,19 +31,19 @@ std::string modes_on(const Capabilities& capability) {
 
 std::string modes_off(const Capabilities& capability) {
   std::string s(capability("rmkx"));
-  s += ALT_SETS_EIGHTH_BIT;
+  s += ALT_AS_IT_WAS;
   return s;
 }
 
 std::string emergency_sequence(const Capabilities& capability, std::string_view removal,
-                               bool redefined_palette, bool own_colours) {
+                               bool redefined_palette, std::string_view colours_back) {
   std::string s(removal);
   s += modes_off(capability);
   for (const char* name : {"sgr0", "op", "oc", "cnorm", "rmcup"}) {
     if (std::string_view(name) == "oc" && !redefined_palette) continue;
     s += capability(name);
   }
-  if (own_colours) s += OWN_COLOURS_RESET;
+  s += colours_back;
   return s;
 }
 
@@ -122,8 +126,12 @@ void TerminalSession::set_up_colours() {
   pairs_.start(depth, depth == ColourDepth::NONE ? 0 : COLOR_PAIRS);
   const ColourPairs::Style blank = pairs_.style(7, 0);
   wbkgdset(stdscr, chtype(blank.attributes) | COLOR_PAIR(blank.pair) | ' ');
-  own_colours_ = sets_own_colours(depth, env_.term);
-  if (own_colours_) write_all(own_colours_sequence());
+  if (sets_own_colours(depth, env_.term)) {
+    const std::optional<std::string> reply =
+        ask_terminal(STDIN_FILENO, STDOUT_FILENO, own_colours_query(), COLOUR_QUERY_TIMEOUT_MS);
+    colours_back_ = reply ? own_colours_restore(*reply).value_or("") : "";
+    if (!colours_back_.empty()) write_all(own_colours_sequence());
+  }
 }
 
 void TerminalSession::enter_modes() {
@@ -131,8 +139,8 @@ void TerminalSession::enter_modes() {
 }
 
 void TerminalSession::set_emergency(std::string_view image_removal) {
-  set_emergency_restore(emergency_sequence(capability, image_removal,
-                                           pairs_.depth() == ColourDepth::REDEFINED, own_colours_));
+  set_emergency_restore(emergency_sequence(
+      capability, image_removal, pairs_.depth() == ColourDepth::REDEFINED, colours_back_));
 }
 
 void TerminalSession::close(std::string_view before_leaving) {
@@ -140,7 +148,7 @@ void TerminalSession::close(std::string_view before_leaving) {
   write_all(modes_off(capability));
   write_all(before_leaving);
   set_cursor_visibility(1);
-  if (own_colours_) write_all(OWN_COLOURS_RESET);
+  write_all(colours_back_);
   endwin();
   delscreen(screen_);
   screen_ = nullptr;
@@ -150,7 +158,7 @@ void TerminalSession::close(std::string_view before_leaving) {
 void TerminalSession::suspend() {
   write_all(modes_off(capability));
   set_cursor_visibility(1);
-  if (own_colours_) write_all(OWN_COLOURS_RESET);
+  write_all(colours_back_);
   endwin();
   stop_until_continued();
   resume();
@@ -165,7 +173,7 @@ void TerminalSession::resume() {
   // Back into ncurses' modes and the alternate screen.
   wrefresh(stdscr);
   write_all(modes_on(capability));
-  if (own_colours_) write_all(own_colours_sequence());
+  if (!colours_back_.empty()) write_all(own_colours_sequence());
   cursor_visibility_ = -1;
 }
 

@@ -22,16 +22,18 @@ using Capabilities = std::function<std::string_view(const char* name)>;
 
 // The keypad's application mode (so that keypad Enter and the keypad's keys
 // are told apart) and Alt as an escape, rather than as the character's
-// eighth bit, which would make a Latin-1 character of it; and back.
+// eighth bit, which would make a Latin-1 character of it; and back, Alt as
+// the user had it.
 std::string modes_on(const Capabilities& capability);
 std::string modes_off(const Capabilities& capability);
 
 // What a crash or a fatal signal sends to give the terminal back, when
 // nothing else can be done safely: `removal` (the images' own), our modes
 // off, the attributes and colours reset (the redefined palette entries
-// too), the cursor shown, the normal screen back.
+// too), the cursor shown, the normal screen back, and `colours_back` (the
+// terminal's own colours as they were).
 std::string emergency_sequence(const Capabilities& capability, std::string_view removal,
-                               bool redefined_palette, bool own_colours);
+                               bool redefined_palette, std::string_view colours_back);
 
 class TerminalSession {
  public:
@@ -71,7 +73,9 @@ class TerminalSession {
   TerminalEnvironment env_;
   ::screen* screen_ = nullptr;
   ColourPairs pairs_;
-  bool own_colours_ = false;  // the terminal's own colours set for the session
+  // What sets the terminal's own colours back, where they were set for the
+  // session.
+  std::string colours_back_;
   int cursor_visibility_ = -1;
 };
 

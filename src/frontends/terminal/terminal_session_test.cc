@@ -19,25 +19,25 @@ std::string_view fake_capability(const char* name) {
 }
 
 TEST(TerminalSession, ModesOnAndOff) {
-  EXPECT_EQ(modes_on(fake_capability), "<smkx>\x1b[?1036h");
-  EXPECT_EQ(modes_off(fake_capability), "<rmkx>\x1b[?1036l");
+  EXPECT_EQ(modes_on(fake_capability), "<smkx>\x1b[?1036s\x1b[?1036h");
+  EXPECT_EQ(modes_off(fake_capability), "<rmkx>\x1b[?1036l\x1b[?1036r");
   // An entry without a keypad mode still gets Alt as an escape.
-  EXPECT_EQ(modes_on([](const char*) { return std::string_view{}; }), "\x1b[?1036h");
+  EXPECT_EQ(modes_on([](const char*) { return std::string_view{}; }), "\x1b[?1036s\x1b[?1036h");
 }
 
 TEST(TerminalSession, TheEmergencyBytesGiveBackWhatWasTaken) {
   const struct {
     const char* removal;
-    bool redefined, own_colours;
+    bool redefined;
+    const char* colours_back;
     std::string want;
   } cases[] = {
-      {"", false, false, "<rmkx>\x1b[?1036l<sgr0><op><cnorm><rmcup>"},
-      {"<kitty>", true, false, "<kitty><rmkx>\x1b[?1036l<sgr0><op><oc><cnorm><rmcup>"},
-      {"", false, true,
-       "<rmkx>\x1b[?1036l<sgr0><op><cnorm><rmcup>" + std::string(OWN_COLOURS_RESET)},
+      {"", false, "", "<rmkx>\x1b[?1036l\x1b[?1036r<sgr0><op><cnorm><rmcup>"},
+      {"<kitty>", true, "", "<kitty><rmkx>\x1b[?1036l\x1b[?1036r<sgr0><op><oc><cnorm><rmcup>"},
+      {"", false, "<colours>", "<rmkx>\x1b[?1036l\x1b[?1036r<sgr0><op><cnorm><rmcup><colours>"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(emergency_sequence(fake_capability, c.removal, c.redefined, c.own_colours), c.want);
+    EXPECT_EQ(emergency_sequence(fake_capability, c.removal, c.redefined, c.colours_back), c.want);
   }
 }
 

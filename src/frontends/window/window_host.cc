@@ -5,7 +5,6 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -325,7 +324,7 @@ void WindowHost::State::set_title(const std::string& note) {
 
 void WindowHost::State::save_screen(const Machine& m) {
   const ScreenPicture p =
-      save_screen_picture(m.video, options.screenshot_folder, std::time(nullptr), options.session);
+      save_screen_picture(m.video, options.screenshot_folder, m.clock.now(), options.session);
   set_title(p.saved ? "saved " + p.stem + ".png" : p.note());
 }
 

@@ -250,8 +250,9 @@ TEST_F(WindowHostTest, F12SavesTheScreenAndNamesItInTheTitle) {
   std::vector<fs::path> shots;
   for (const auto& entry : fs::directory_iterator(folder)) shots.push_back(entry.path());
   ASSERT_EQ(shots.size(), 1u);
+  // Named by the session's clock, as the program reads it, not the computer's.
   const std::string name = shots[0].filename().string();
-  EXPECT_TRUE(name.starts_with("movilex-")) << name;
+  EXPECT_EQ(name, "movilex-19870101-000000.png");
   const std::optional<Picture> saved = testing::read_png(shots[0]);
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->rgba, render_screen(m.video).rgba);
