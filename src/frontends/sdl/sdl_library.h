@@ -35,6 +35,7 @@ struct SdlLibrary {
   decltype(&SDL_WasInit) WasInit = nullptr;
   decltype(&SDL_Quit) Quit = nullptr;
   decltype(&SDL_GetError) GetError = nullptr;
+  decltype(&SDL_SetError) SetError = nullptr;
   decltype(&SDL_free) free = nullptr;
 
   // Sound.
