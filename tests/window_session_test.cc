@@ -91,13 +91,15 @@ void stop(pid_t pid) {
 }
 
 // A private X server of 1920x1080, on a display number of its own choosing.
+// It does not reset when its last client leaves: a reset drops whoever is
+// connecting meanwhile, and the program connects while xdotool comes and goes.
 class XServer {
  public:
   bool start(const fs::path& folder) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     pid_ = ::start({"/usr/bin/env", "Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24",
-                    "-nolisten", "tcp"},
+                    "-nolisten", "tcp", "-noreset"},
                    folder, {}, folder / "xvfb.log", fds[1]);
     close(fds[1]);
     std::string number;
