@@ -2,7 +2,9 @@
 // double (any bits), the flags, width, precision and letter of one %lf or %e
 // conversion; the text printed is checked for its shape, its sign, its
 // width, against the C library's digits, and for giving the value back to
-// within half a unit of its last digit. The rest of the input is a format of
+// within half a unit of its last digit, and both paths of the decimal
+// conversion (the standard library's, the C library's) must write the same
+// digits. The rest of the input is a format of
 // its own, run over a few arguments for faults alone.
 //
 // A zero printed (0.000 from -0.0001, say) may carry a minus sign or none:
@@ -16,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/decimal_conversion.h"
 #include "runtime/format.h"
 
 namespace {
@@ -116,6 +119,13 @@ void check_conversion(const Conversion& c) {
          "digits differ from the C library's " +
              library_digits(magnitude, exponent_form, precision));
   }
+
+  const std::string standard = exponent_form ? movilex::decimal_exponent_form(magnitude, precision)
+                                             : movilex::decimal_fixed_form(magnitude, precision);
+  const std::string library = exponent_form
+                                  ? movilex::c_library::decimal_exponent_form(magnitude, precision)
+                                  : movilex::c_library::decimal_fixed_form(magnitude, precision);
+  if (standard != library) fail(c, text, "the C library's path gave " + library);
 
   // The shape: digits, a point (unless no decimals), the decimals; then in
   // the exponent form one leading digit, E and the exponent.

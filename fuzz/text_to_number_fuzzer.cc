@@ -1,7 +1,9 @@
 // Text to number against the C library: the input is the text. The prefix
 // that the documented pattern takes is found here on its own; strtod and
 // strtoll (C locale) must give exactly the value that our conversions give
-// for it, and the length used must be that prefix's.
+// for it, and the length used must be that prefix's. The C library's path
+// of the decimal conversion, which builds without floating-point charconv
+// use, must read every unsigned number as the standard library's does.
 
 #include <cmath>
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/decimal_conversion.h"
 #include "runtime/text_to_number.h"
 
 namespace {
@@ -96,6 +99,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const double expected = real_length == 0 ? 0.0 : std::strtod(prefix.c_str(), nullptr);
   if (!same(value, expected)) fail(text, "gave " + shown(value) + ", not " + shown(expected));
   if (!same(text_to_double(text), value)) fail(text, "the two forms of the conversion differ");
+  if (real_length > 0) {
+    const std::size_t start = after_sign(text, after_blanks(text));
+    const std::string_view number = text.substr(start, real_length - start);
+    double standard = 0.0, library = 0.0;
+    const bool standard_in_range = movilex::decimal_value(number, standard);
+    if (movilex::c_library::decimal_value(number, library) != standard_in_range ||
+        !same(standard, library)) {
+      fail(text, "the C library's path gave " + shown(library) + ", not " + shown(standard));
+    }
+  }
 
   used = 99;
   const long long whole = text_to_integer(text, used);

@@ -199,7 +199,7 @@ int16_t read_data_file(double* x, double* y) {
 
     // The pairs go to the columns only once the whole block has been read.
     std::array<double, ARRAY_CAPACITY> new_x, new_y;
-    for (long long i = 0; i < count; ++i) {
+    for (size_t i = 0; i < size_t(count); ++i) {
       new_x[i] = x[i];
       new_y[i] = y[i];
       scanner.read_pair(new_x[i], new_y[i]);

@@ -26,6 +26,38 @@ DateTime local_now() {
                   tm.tm_min,         tm.tm_sec,     int(hundredths)};
 }
 
+int64_t floor_divide(int64_t a, int64_t b) {
+  return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
+
+// Days since 1 January 1970 of a date of the proleptic Gregorian calendar,
+// and back, counted in eras of 400 years (146097 days) that begin on 1 March,
+// so that a leap day falls at the end of its year.
+int64_t days_from_civil(int64_t year, int month, int day) {
+  year -= month <= 2;
+  const int64_t era = floor_divide(year, 400);
+  const int64_t year_of_era = year - era * 400;
+  const int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
+DateTime civil_from_days(int64_t days) {
+  days += 719468;
+  const int64_t era = floor_divide(days, 146097);
+  const int64_t day_of_era = days - era * 146097;
+  const int64_t year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const int64_t day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const int64_t shifted_month = (5 * day_of_year + 2) / 153;
+  DateTime d;
+  d.day = int(day_of_year - (153 * shifted_month + 2) / 5 + 1);
+  d.month = int(shifted_month < 10 ? shifted_month + 3 : shifted_month - 9);
+  d.year = int(year_of_era + era * 400 + (d.month <= 2));
+  return d;
+}
+
 }  // namespace
 
 Clock Clock::real() {
@@ -83,7 +115,12 @@ void Clock::pass_time() {
   // A little past the hundredth; never long, as the time of day may be set
   // meanwhile, and never so short that a step spins.
   const double wait = double(wake) / 100.0 - now + 0.0002;
-  std::this_thread::sleep_for(std::chrono::duration<double>(std::clamp(wait, 0.001, 0.1)));
+  const double seconds = std::clamp(wait, 0.001, 0.1);
+  if (sleep_ != nullptr) {
+    sleep_(seconds);
+  } else {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  }
 }
 
 double Clock::seconds_of_day() const {
@@ -114,19 +151,21 @@ DateTime Clock::now() const {
                                .count();
     seconds = double(now_ns - set_at_ns_) / 1e9;
   }
-  double start_seconds = start_.second + start_.hundredths / 100.0 + seconds;
-  std::tm tm{};
-  tm.tm_year = start_.year - 1900;
-  tm.tm_mon = start_.month - 1;
-  tm.tm_mday = start_.day;
-  tm.tm_hour = start_.hour;
-  tm.tm_min = start_.minute;
-  tm.tm_sec = int(start_seconds);
-  tm.tm_isdst = 0;
-  int hundredths = int((start_seconds - int(start_seconds)) * 100.0);
-  timegm(&tm);  // normalises the fields
-  return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                  tm.tm_min,         tm.tm_sec,     hundredths};
+  const double start_seconds = start_.second + start_.hundredths / 100.0 + seconds;
+  const int64_t whole = int64_t(start_seconds);
+  const int hundredths = int((start_seconds - double(whole)) * 100.0);
+  // The calendar is carried by hand: some C libraries' timegm leaves fields
+  // beyond their range as they are.
+  const int64_t day_seconds = start_.hour * 3600 + start_.minute * 60 + whole;
+  const int64_t days =
+      days_from_civil(start_.year, start_.month, start_.day) + floor_divide(day_seconds, 86400);
+  const int64_t second_of_day = day_seconds - floor_divide(day_seconds, 86400) * 86400;
+  DateTime out = civil_from_days(days);
+  out.hour = int(second_of_day / 3600);
+  out.minute = int(second_of_day / 60 % 60);
+  out.second = int(second_of_day % 60);
+  out.hundredths = hundredths;
+  return out;
 }
 
 }  // namespace movilex

@@ -24,6 +24,16 @@ class Clock {
   // boot: it runs on at the wall clock's pace from there.
   static Clock real_from(const DateTime& start);
 
+  // How a real clock waits for its counter to move: the thread's sleep
+  // unless a host gives its own (a browser page's thread must not block,
+  // and its C library's sleep spins).
+  using Sleep = void (*)(double seconds);
+  Clock sleeping_with(Sleep sleep) const {
+    Clock c = *this;
+    c.sleep_ = sleep;
+    return c;
+  }
+
   bool is_virtual() const { return virtual_; }
 
   // The BIOS tick counter (0040:006C): ticks since midnight.
@@ -45,6 +55,7 @@ class Clock {
   uint64_t elapsed_ticks_ = 0;  // virtual only
   bool set_ = false;            // real, from start_
   int64_t set_at_ns_ = 0;       // the steady clock's time when it was set
+  Sleep sleep_ = nullptr;       // real, when not the thread's sleep
 };
 
 // The timer's input clock, which its channels divide: channel 0 by 65536 for

@@ -325,8 +325,9 @@ int FileTransaction::commit_new() {
     e = files_.link(temporary_, path_);
     if (e == 0) {
       files_.unlink(temporary_);
-    } else if (e == EPERM || e == EOPNOTSUPP || e == ENOSYS) {
-      // Nor make links: the name is taken by an empty file first, which the
+    } else if (e == EPERM || e == EOPNOTSUPP || e == ENOSYS || e == EMLINK) {
+      // Nor make links (a file system of the browser build's says EMLINK to
+      // every one): the name is taken by an empty file first, which the
       // complete one then replaces. A reader meanwhile sees an empty file,
       // never a part of one.
       int placeholder = -1;

@@ -207,7 +207,13 @@ int PosixFiles::try_read_link(const std::filesystem::path& path, std::string* ta
 int PosixFiles::try_rename(const std::filesystem::path& from, const std::filesystem::path& to,
                            bool replace) {
   if (replace) return error_or_zero(::rename(from.c_str(), to.c_str()));
+#ifdef RENAME_NOREPLACE
   return error_or_zero(::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
+#else
+  // A C library without renameat2 (the browser build's): the caller makes
+  // the name another way.
+  return ENOSYS;
+#endif
 }
 
 int PosixFiles::try_link(const std::filesystem::path& from, const std::filesystem::path& to) {

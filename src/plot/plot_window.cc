@@ -1,17 +1,15 @@
 #include "plot/plot_window.h"
 
-#include <bit>
-
 #include "platform/machine.h"
 
 namespace movilex {
 
 namespace {
 
-// The search start values, given by their bit patterns: they are a little
-// off the round numbers 100000 and -1000000.
-const double MINIMUM_START = std::bit_cast<double>(uint64_t{0x40F869FFFFFFFFFE});
-const double MAXIMUM_START = std::bit_cast<double>(uint64_t{0xC12E847FFFFFFFFC});
+// The search start values, written exactly (with their bit patterns): they
+// are a little off the round numbers 100000 and -1000000.
+const double MINIMUM_START = 0x1.869FFFFFFFFFEp+16;   // bits 40F869FFFFFFFFFE
+const double MAXIMUM_START = -0x1.E847FFFFFFFFCp+19;  // bits C12E847FFFFFFFFC
 
 // Holds v within [low, high]; a value that is not a number goes to low, so
 // that whatever the data the result converts to a whole number safely.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 #include "platform/font8x8.h"
@@ -11,6 +10,14 @@
 
 namespace movilex {
 namespace {
+
+// The bytes of `from` read as a `To`, in memory order, as std::bit_cast
+// does; the browser build's C++ library lacks that, its compiler has this.
+template <class To, class From>
+constexpr To bytes_as(const From& from) {
+  static_assert(sizeof(To) == sizeof(From));
+  return __builtin_bit_cast(To, from);
+}
 
 constexpr int LINES = GRAPHICS_LINES;
 constexpr int WIDE = 640;
@@ -23,7 +30,7 @@ constexpr std::array<uint64_t, 256> SPREAD_BITS = [] {
   for (int b = 0; b < 256; ++b) {
     std::array<uint8_t, 8> px{};
     for (int i = 0; i < 8; ++i) px[i] = (b & (0x80 >> i)) ? 0xFF : 0x00;
-    t[b] = std::bit_cast<uint64_t>(px);
+    t[b] = bytes_as<uint64_t>(px);
   }
   return t;
 }();
@@ -34,7 +41,7 @@ constexpr std::array<uint32_t, 256> SPREAD_PAIRS = [] {
   for (int b = 0; b < 256; ++b) {
     std::array<uint8_t, 4> px{};
     for (int i = 0; i < 4; ++i) px[i] = uint8_t((b >> (6 - 2 * i)) & 3);
-    t[b] = std::bit_cast<uint32_t>(px);
+    t[b] = bytes_as<uint32_t>(px);
   }
   return t;
 }();
@@ -49,7 +56,7 @@ constexpr std::array<uint16_t, 256> DOUBLED_PAIRS = [] {
       const unsigned pixel = (b >> (6 - 2 * i)) & 3;
       doubled = doubled << 4 | pixel << 2 | pixel;
     }
-    t[b] = std::bit_cast<uint16_t>(std::array<uint8_t, 2>{uint8_t(doubled >> 8), uint8_t(doubled)});
+    t[b] = bytes_as<uint16_t>(std::array<uint8_t, 2>{uint8_t(doubled >> 8), uint8_t(doubled)});
   }
   return t;
 }();
@@ -64,7 +71,7 @@ constexpr std::array<uint32_t, 256> NIBBLE_BITS = [] {
     for (int i = 0; i < 8; ++i) {
       if (b & (0x80 >> i)) px[i / 2] |= uint8_t(i % 2 ? 0x0F : 0xF0);
     }
-    t[b] = std::bit_cast<uint32_t>(px);
+    t[b] = bytes_as<uint32_t>(px);
   }
   return t;
 }();
@@ -256,11 +263,15 @@ IndexedPicture render_indexed(const VideoState& video, int scale_x, int scale_y,
 }
 
 Picture render_screen(const VideoState& video, bool blink_phase_on) {
-  Frame f = draw(video, BlinkPhase{blink_phase_on, blink_phase_on});
+  return render_screen(video, BlinkPhase{blink_phase_on, blink_phase_on});
+}
+
+Picture render_screen(const VideoState& video, BlinkPhase blink) {
+  Frame f = draw(video, blink);
   std::array<uint32_t, 16> colours{};  // in RGBA byte order
   for (size_t i = 0; i < f.palette.size(); ++i) {
     const uint32_t c = f.palette[i];
-    colours[i] = std::bit_cast<uint32_t>(
+    colours[i] = bytes_as<uint32_t>(
         std::array<uint8_t, 4>{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 0xFF});
   }
   Picture out;

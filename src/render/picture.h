@@ -75,5 +75,6 @@ class PackedScreen {
 // What a person sees: 640x400, every scan line twice, and the 320-pixel
 // modes twice as wide.
 Picture render_screen(const VideoState& video, bool blink_phase_on = true);
+Picture render_screen(const VideoState& video, BlinkPhase blink);
 
 }  // namespace movilex

@@ -7,6 +7,7 @@
 
 #include "platform/dos_console.h"
 #include "platform/machine.h"
+#include "runtime/decimal_conversion.h"
 
 namespace movilex {
 
@@ -46,13 +47,11 @@ struct Conversion {
 };
 
 // Both forms are built from the exact decimal expansion of the binary value
-// (std::to_chars), so the last digit is correctly rounded; a value exactly
-// half-way rounds to the even digit.
+// (decimal_conversion), so the last digit is correctly rounded; a value
+// exactly half-way rounds to the even digit.
 std::string exponent_digits(double magnitude, int precision) {
-  std::string buffer(static_cast<size_t>(precision) + 32, '\0');
-  auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                              std::chars_format::scientific, precision);
-  std::string_view text(buffer.data(), static_cast<size_t>(result.ptr - buffer.data()));
+  const std::string digits = decimal_exponent_form(magnitude, precision);
+  std::string_view text(digits);
   size_t e = text.find('e');
   if (e == std::string_view::npos) return std::string(text);  // not reached for finite values
   int exponent = 0;
@@ -67,12 +66,7 @@ std::string exponent_digits(double magnitude, int precision) {
 
 std::string fixed_digits(double magnitude, int precision) {
   if (magnitude >= FIXED_FORM_LIMIT) return exponent_digits(magnitude, precision);
-  // Below the limit at most 13 integer digits (after a carry) come before the point.
-  std::string buffer(static_cast<size_t>(precision) + 32, '\0');
-  auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                              std::chars_format::fixed, precision);
-  buffer.resize(static_cast<size_t>(result.ptr - buffer.data()));
-  return buffer;
+  return decimal_fixed_form(magnitude, precision);
 }
 
 // The unsigned digits of a real number in `form`; infinities and NaNs,

@@ -1,8 +1,9 @@
 #include "runtime/text_to_number.h"
 
-#include <charconv>
 #include <climits>
 #include <limits>
+
+#include "runtime/decimal_conversion.h"
 
 namespace movilex {
 
@@ -25,7 +26,7 @@ size_t skip_digits(std::string_view text, size_t i) {
   return i;
 }
 
-// Where std::from_chars gives up on a magnitude beyond a double, tells
+// Where the decimal conversion gives up on a magnitude beyond a double, tells
 // whether it was too large (rather than too small): the decimal exponent of
 // the leading nonzero digit decides, since such values lie hundreds of
 // decades away from 1.
@@ -75,14 +76,12 @@ double text_to_double(std::string_view text, std::size_t& used) {
   }
   used = end;
 
-  // std::from_chars reads exactly this pattern (without the sign) in the C
-  // locale's terms, correctly rounded. The sign is applied afterwards, which
-  // is exact since rounding to nearest is symmetric.
+  // The decimal conversion reads exactly this pattern (without the sign),
+  // correctly rounded. The sign is applied afterwards, which is exact since
+  // rounding to nearest is symmetric.
   std::string_view number = text.substr(mantissa_start, end - mantissa_start);
   double value = 0.0;
-  auto result = std::from_chars(number.data(), number.data() + number.size(), value,
-                                std::chars_format::general);
-  if (result.ec == std::errc::result_out_of_range) {
+  if (!decimal_value(number, value)) {
     std::string_view mantissa = text.substr(mantissa_start, mantissa_end - mantissa_start);
     std::string_view exponent =
         end > mantissa_end ? text.substr(mantissa_end + 1, end - mantissa_end - 1) : "";

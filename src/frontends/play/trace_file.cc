@@ -93,11 +93,14 @@ bool TraceFile::open(const std::filesystem::path& path, std::string* error) {
   // A file, a pipe or the standard output, wherever it leads; a terminal or
   // another device of its own would take the trace in the middle of
   // something else.
+  // The trace's own kind is looked at whether or not the standard output
+  // can be (it may be closed, or not a file of this system's).
   struct stat st {
   }, out{};
-  const bool is_output = ::fstat(STDOUT_FILENO, &out) == 0 && ::fstat(fd_, &st) == 0 &&
-                         st.st_dev == out.st_dev && st.st_ino == out.st_ino;
-  if (!is_output && !S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+  const bool known = ::fstat(fd_, &st) == 0;
+  const bool is_output = known && ::fstat(STDOUT_FILENO, &out) == 0 && st.st_dev == out.st_dev &&
+                         st.st_ino == out.st_ino;
+  if (!is_output && !(known && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)))) {
     ::close(fd_);
     fd_ = -1;
     *error = "not a file, a pipe or the standard output";
