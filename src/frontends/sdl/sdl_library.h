@@ -37,6 +37,7 @@ struct SdlLibrary {
   decltype(&SDL_WasInit) WasInit = nullptr;
   decltype(&SDL_Quit) Quit = nullptr;
   decltype(&SDL_GetError) GetError = nullptr;
+  decltype(&SDL_SetError) SetError = nullptr;
   decltype(&SDL_free) free = nullptr;
 
   // Sound.

@@ -330,6 +330,16 @@ TEST_F(WindowHostTest, NoWindowThatNobodySees) {
   }
 }
 
+// SDL forgets why its start failed when it shuts down after it; the reason
+// must still reach the message.
+TEST_F(WindowHostTest, AWindowThatCannotOpenSaysWhy) {
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  std::string error;
+  EXPECT_FALSE(host.open({}, &error));
+  EXPECT_EQ(error, "cannot open a window: no-such-driver not available");
+  EXPECT_EQ(host.window_id(), 0u);
+}
+
 TEST_F(WindowHostTest, ClosingTheWindowEndsTheProgramWith130) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
