@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 #include <utility>
@@ -165,6 +166,45 @@ TEST_F(TerminalConventions, PicturesInTheMiddleAndInGreyWithoutColours) {
   ASSERT_TRUE(run.wait_for(MENU_ONE, 20, before_plot + image));
   run.type(F10);
   EXPECT_EQ(run.wait_exit(), 0);
+}
+
+// Without colours the terminal's own are only asked, never set: the picture
+// is made in them, so that it stands on the ground of the text row below it.
+TEST_F(TerminalConventions, DeclinedColoursMakeThePictureInTheTerminalsOwn) {
+  PtyRun run = start({"TERM=xterm", "LANG=C.UTF-8", "NO_COLOR=1", "MOVILEX_GRAPHICS=sixel"});
+  run.answer("\x1b]11;?\x1b\\\x1b[c",
+             "\x1b]10;rgb:0000/0000/0000\x1b\\\x1b]11;rgb:ffff/ffff/ffff\x1b\\\x1b[?62;4c");
+  ASSERT_TRUE(run.wait_for(MENU_ONE)) << testing::escaped_output(run.output());
+  const std::size_t before_plot = run.output().size();
+  ASSERT_TRUE(plot_the_example(run, "\x1b\\"));
+  const std::string& out = run.output();
+  const std::size_t image = out.find("\x1bP", before_plot);
+  ASSERT_NE(image, std::string::npos);
+  const std::string sixel = out.substr(image, out.find("\x1b\\", image) - image);
+  std::map<std::string, std::string> registers;
+  static const std::regex colour("#([0-9]+);2;([0-9]+;[0-9]+;[0-9]+)");
+  for (std::sregex_iterator m(sixel.begin(), sixel.end(), colour), end; m != end; ++m) {
+    registers[(*m)[1]] = (*m)[2];
+  }
+  // The first band's fill, the picture's ground, is the terminal's white;
+  // the lines and letters are its black.
+  std::smatch fill;
+  ASSERT_TRUE(std::regex_search(sixel, fill, std::regex("#([0-9]+)!"))) << sixel.substr(0, 200);
+  EXPECT_EQ(registers[fill[1]], "100;100;100");
+  EXPECT_EQ(registers.size(), 2u);
+  EXPECT_NE(std::find_if(registers.begin(), registers.end(),
+                         [](const auto& r) { return r.second == "0;0;0"; }),
+            registers.end());
+  run.type("qq");
+  ASSERT_TRUE(run.wait_for(MENU_ONE, 20, image));
+  run.type(F10);
+  EXPECT_EQ(run.wait_exit(), 0);
+  // Asked, and nothing set, at the start or at the exit.
+  for (const char* set : {"\x1b]10;", "\x1b]11;"}) {
+    for (std::size_t at = out.find(set); at != std::string::npos; at = out.find(set, at + 1)) {
+      EXPECT_EQ(out[at + 5], '?') << testing::escaped_output(out.substr(at, 40));
+    }
+  }
 }
 
 TEST_F(TerminalConventions, MuteSilencesTheBellAndKeepsTheTonesLength) {

@@ -91,13 +91,15 @@ void stop(pid_t pid) {
 }
 
 // A private X server of 1920x1080, on a display number of its own choosing.
+// It does not reset when its last client leaves: a reset drops whoever is
+// connecting meanwhile, and the program connects while xdotool comes and goes.
 class XServer {
  public:
   bool start(const fs::path& folder) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     pid_ = ::start({"/usr/bin/env", "Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24",
-                    "-nolisten", "tcp"},
+                    "-nolisten", "tcp", "-noreset"},
                    folder, {}, folder / "xvfb.log", fds[1]);
     close(fds[1]);
     std::string number;
@@ -180,6 +182,9 @@ class WindowSession : public ::testing::Test {
                      dir_ / "movilex.log");
   }
 
+  // What the program wrote: Xlib's and SDL's complaints too.
+  std::string log() const { return output_of("cat " + (dir_ / "movilex.log").string()); }
+
   // Grabs the window until it shows the shot, for up to `seconds`.
   void expect_window_shows(unsigned long window, const fs::path& shot, int seconds = 20) {
     const std::optional<Picture> expected = read_png(shot);
@@ -231,11 +236,21 @@ TEST_F(WindowSession, TypedKeysShowWhatThePlayShotsShowAndF10EndsWith0) {
 
   start_movilex({"--window", "--clock", CLOCK}, window);
   const unsigned long id = x_.find_window();
-  ASSERT_NE(id, 0u) << output_of("cat " + (dir_ / "movilex.log").string());
+  ASSERT_NE(id, 0u) << log();
   // The largest multiple of 640x480 that the screen holds.
   EXPECT_NE(x_.run("xdotool getwindowgeometry " + std::to_string(id)).find("1280x960"),
             std::string::npos);
   expect_window_shows(id, play / "menu.png");
+
+  // Full screen with no window manager to answer: the window covers the
+  // screen by itself, and is put back as it was.
+  const std::string geometry = "xdotool getwindowgeometry " + std::to_string(id);
+  keys(id, {"key F11"});
+  expect_window_shows(id, play / "menu.png");
+  EXPECT_NE(x_.run(geometry).find("1920x1080"), std::string::npos) << x_.run(geometry);
+  keys(id, {"key alt+Return"});
+  expect_window_shows(id, play / "menu.png");
+  EXPECT_NE(x_.run(geometry).find("1280x960"), std::string::npos) << x_.run(geometry);
 
   keys(id, {"key F2", "type --delay 20 square.dat", "key --delay 20 Return p 2 Return space"});
   expect_window_shows(id, play / "plot6.png");
@@ -266,16 +281,16 @@ TEST_F(WindowSession, TypedKeysShowWhatThePlayShotsShowAndF10EndsWith0) {
   keys(id, {"key --delay 20 space q p 1 Return 0 Return 1 Return 2 Return space"});
   expect_window_shows(id, play / "plot4.png");
   keys(id, {"key --delay 20 q q F10"});
-  EXPECT_EQ(wait_for_exit(movilex_, 20), 0);
+  EXPECT_EQ(wait_for_exit(movilex_, 20), 0) << log();
   movilex_ = -1;
 }
 
 TEST_F(WindowSession, OpensByItselfWithoutATerminalAndClosingItEndsWith130) {
   start_movilex({}, dir_);  // standard input is /dev/null: no terminal
   const unsigned long id = x_.find_window();
-  ASSERT_NE(id, 0u) << output_of("cat " + (dir_ / "movilex.log").string());
+  ASSERT_NE(id, 0u) << log();
   ASSERT_TRUE(x_.ask_to_close(id));
-  EXPECT_EQ(wait_for_exit(movilex_, 20), 130);
+  EXPECT_EQ(wait_for_exit(movilex_, 20), 130) << log();
   movilex_ = -1;
 }
 

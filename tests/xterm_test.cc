@@ -73,8 +73,9 @@ class XtermRun : public movilex::testing::BinaryRun {
         << "\nenv -u DISPLAY LANG=C.UTF-8 SDL_AUDIODRIVER=dummy " MOVILEX_BINARY
            "\necho status=$? >status.txt\n";
     fs::permissions(dir_ / "run.sh", fs::perms::owner_all);
-    // The server says which display it took.
-    const std::string start = "Xvfb -displayfd 7 -screen 0 1400x900x24 -nolisten tcp 7>" +
+    // The server says which display it took. It must not reset when xdotool,
+    // its only client for a while, leaves: a reset drops xterm as it connects.
+    const std::string start = "Xvfb -displayfd 7 -screen 0 1400x900x24 -nolisten tcp -noreset 7>" +
                               (dir_ / "display").string() + " 2>/dev/null & echo $! >" +
                               (dir_ / "xvfb.pid").string();
     ASSERT_EQ(std::system(start.c_str()), 0);

@@ -2,7 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <string>
 #include <type_traits>
+
+#include "frontends/sdl/x11_errors.h"
 
 namespace movilex {
 
@@ -24,6 +27,7 @@ std::unique_ptr<SdlLibrary> SdlLibrary::load(std::string* error) {
   find(sdl->WasInit, "SDL_WasInit");
   find(sdl->Quit, "SDL_Quit");
   find(sdl->GetError, "SDL_GetError");
+  find(sdl->SetError, "SDL_SetError");
   find(sdl->free, "SDL_free");
   find(sdl->OpenAudioDevice, "SDL_OpenAudioDevice");
   find(sdl->CloseAudioDevice, "SDL_CloseAudioDevice");
@@ -42,6 +46,13 @@ std::unique_ptr<SdlLibrary> SdlLibrary::load(std::string* error) {
   find(sdl->SetWindowSize, "SDL_SetWindowSize");
   find(sdl->SetWindowMinimumSize, "SDL_SetWindowMinimumSize");
   find(sdl->SetWindowFullscreen, "SDL_SetWindowFullscreen");
+  find(sdl->GetWindowPosition, "SDL_GetWindowPosition");
+  find(sdl->SetWindowPosition, "SDL_SetWindowPosition");
+  find(sdl->GetWindowSize, "SDL_GetWindowSize");
+  find(sdl->SetWindowBordered, "SDL_SetWindowBordered");
+  find(sdl->GetWindowDisplayIndex, "SDL_GetWindowDisplayIndex");
+  find(sdl->GetDisplayBounds, "SDL_GetDisplayBounds");
+  find(sdl->GetWindowWMInfo, "SDL_GetWindowWMInfo");
   find(sdl->GetWindowSurface, "SDL_GetWindowSurface");
   find(sdl->UpdateWindowSurface, "SDL_UpdateWindowSurface");
   find(sdl->UpdateWindowSurfaceRects, "SDL_UpdateWindowSurfaceRects");
@@ -78,9 +89,16 @@ bool SdlLibrary::init(uint32_t subsystem) {
   // SIGINT and SIGTERM stay ours: a front-end restores what it took over
   // before the process ends, which SDL's own handlers would not let it do.
   SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if ((subsystem & SDL_INIT_VIDEO) != 0) tolerate_messages_to_gone_windows();
   if (InitSubSystem(subsystem) == 0) return true;
-  // Nothing started: the hint and what the failed start kept go again.
-  if (WasInit(0) == 0) Quit();
+  // Nothing started: the hint and what the failed start kept go again. The
+  // reason goes with them (SDL_Quit frees the thread's error text), so it is
+  // set again for the caller to show.
+  if (WasInit(0) == 0) {
+    const std::string reason = GetError();
+    Quit();
+    SetError("%s", reason.c_str());
+  }
   return false;
 }
 

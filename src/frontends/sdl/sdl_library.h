@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+struct SDL_SysWMinfo;  // in SDL_syswm.h, which brings in the windowing system's headers
+
 namespace movilex {
 
 struct SdlLibrary {
@@ -35,6 +37,7 @@ struct SdlLibrary {
   decltype(&SDL_WasInit) WasInit = nullptr;
   decltype(&SDL_Quit) Quit = nullptr;
   decltype(&SDL_GetError) GetError = nullptr;
+  decltype(&SDL_SetError) SetError = nullptr;
   decltype(&SDL_free) free = nullptr;
 
   // Sound.
@@ -57,6 +60,13 @@ struct SdlLibrary {
   decltype(&SDL_SetWindowSize) SetWindowSize = nullptr;
   decltype(&SDL_SetWindowMinimumSize) SetWindowMinimumSize = nullptr;
   decltype(&SDL_SetWindowFullscreen) SetWindowFullscreen = nullptr;
+  decltype(&SDL_GetWindowPosition) GetWindowPosition = nullptr;
+  decltype(&SDL_SetWindowPosition) SetWindowPosition = nullptr;
+  decltype(&SDL_GetWindowSize) GetWindowSize = nullptr;
+  decltype(&SDL_SetWindowBordered) SetWindowBordered = nullptr;
+  decltype(&SDL_GetWindowDisplayIndex) GetWindowDisplayIndex = nullptr;
+  decltype(&SDL_GetDisplayBounds) GetDisplayBounds = nullptr;
+  SDL_bool (*GetWindowWMInfo)(SDL_Window*, SDL_SysWMinfo*) = nullptr;
   decltype(&SDL_GetWindowSurface) GetWindowSurface = nullptr;
   decltype(&SDL_UpdateWindowSurface) UpdateWindowSurface = nullptr;
   decltype(&SDL_UpdateWindowSurfaceRects) UpdateWindowSurfaceRects = nullptr;

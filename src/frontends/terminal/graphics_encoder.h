@@ -28,7 +28,10 @@ struct TerminalGraphics {
   // Where the grid of 80x25 cells starts on the terminal: in its middle,
   // when it is larger.
   int top = 0, left = 0;
-  bool grey = false;   // colours declined (NO_COLOR): the picture in shades of grey
+  bool grey = false;  // colours declined (NO_COLOR): the picture in shades of grey
+  // The greys' ends: the terminal's own background and foreground, where
+  // it told them.
+  uint32_t darkest_grey = 0x000000, brightest_grey = 0xFFFFFF;
   bool ascii = false;  // the locale is not UTF-8: symbols in ASCII
 };
 

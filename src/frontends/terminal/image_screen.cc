@@ -151,7 +151,9 @@ std::string ImageScreen::update(const VideoState& video) {
   }
 
   IndexedPicture native = render_indexed(video, 1, 1);
-  if (terminal_.grey) native.palette = greys_apart(native.palette);
+  if (terminal_.grey) {
+    native.palette = greys_apart(native.palette, terminal_.darkest_grey, terminal_.brightest_grey);
+  }
   std::string out(SAVE_CURSOR);
   if (full) {
     out += full_picture(native);

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <sixel.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "frontends/terminal/kitty_encoder.h"
 #include "frontends/terminal/pixel_image.h"
+#include "frontends/terminal/terminal_colours.h"
 #include "support/plot_data.h"
 #include "support/plot_screens.h"
 
@@ -321,6 +323,47 @@ TEST(ImageScreen, CrossHairMovesSendOnlyTheCellsThatChanged) {
     EXPECT_EQ(terminal.images - before_recolour, 1);
     terminal.expect_shows(shown(recoloured, l), l.row, l.col);
     EXPECT_EQ(images.remove(), c.protocol == KITTY ? kitty_delete(500) : "");
+  }
+}
+
+// Colours declined: the picture in greys from the terminal's own background
+// to its foreground, where it told them, so that its ground is the ground
+// of the text rows and margins beside it (dark on light too); black to
+// white where it did not.
+TEST(ImageScreen, DeclinedColoursMakeThePictureInTheTerminalsOwn) {
+  constexpr auto SIXEL = GraphicsProtocol::SIXEL;
+  constexpr auto KITTY = GraphicsProtocol::KITTY;
+  const struct {
+    GraphicsProtocol protocol;
+    const char* mode;
+    bool told;
+  } cases[] = {
+      {SIXEL, MODE_2, true}, {SIXEL, MODE_1, true},  {KITTY, MODE_2, true},
+      {KITTY, MODE_1, true}, {SIXEL, MODE_2, false}, {KITTY, MODE_1, false},
+  };
+  constexpr uint32_t PAPER = 0xFFFFF0, INK = 0x202020;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.protocol == SIXEL ? "sixel " : "kitty ") + c.mode +
+                 (c.told ? " told" : " not told"));
+    const testing::PlotScreens screens = plot_screens(c.mode);
+    TerminalGraphics t{c.protocol, 8, 16, 0, 0, 25, false};
+    t.grey = true;
+    if (c.told) t.darkest_grey = PAPER, t.brightest_grey = INK;
+    ImageScreen images(7);
+    images.set_terminal(t);
+    const ImageLayout l = images.layout();
+    FakeTerminal terminal(l.cell_width, l.cell_height);
+    for (const VideoState* v : {&screens.plot, &screens.cross_hair, &screens.moved}) {
+      terminal.apply(images.update(*v));
+    }
+    IndexedPicture want = shown(screens.moved, l);
+    want.palette = greys_apart(want.palette, t.darkest_grey, t.brightest_grey);
+    terminal.expect_shows(want, l.row, l.col);
+    // The picture's ground, its commonest colour.
+    std::vector<int> count(terminal.canvas.palette.size());
+    for (const uint8_t p : terminal.canvas.pixels) ++count[p];
+    const auto ground = std::max_element(count.begin(), count.end()) - count.begin();
+    EXPECT_EQ(terminal.colour_index(c.told ? PAPER : 0x000000), ground);
   }
 }
 

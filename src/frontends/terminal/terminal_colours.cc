@@ -80,7 +80,8 @@ uint32_t grey_of(uint32_t rgb) {
   return level << 16 | level << 8 | level;
 }
 
-std::vector<uint32_t> greys_apart(const std::vector<uint32_t>& palette) {
+std::vector<uint32_t> greys_apart(const std::vector<uint32_t>& palette, uint32_t darkest,
+                                  uint32_t brightest) {
   auto brighter = [](uint32_t a, uint32_t b) {
     return std::pair(grey_of(a), a) < std::pair(grey_of(b), b);
   };
@@ -91,8 +92,13 @@ std::vector<uint32_t> greys_apart(const std::vector<uint32_t>& palette) {
   for (const uint32_t colour : palette) {
     const auto rank =
         uint32_t(std::lower_bound(order.begin(), order.end(), colour, brighter) - order.begin());
-    const uint32_t level = order.size() > 1 ? rank * 255 / uint32_t(order.size() - 1) : 0;
-    greys.push_back(level << 16 | level << 8 | level);
+    const int steps = std::max(int(order.size()) - 1, 1);
+    uint32_t grey = 0;
+    for (const int shift : {16, 8, 0}) {
+      const int dark = int(darkest >> shift) & 0xFF, bright = int(brightest >> shift) & 0xFF;
+      grey |= uint32_t(dark + (bright - dark) * int(rank) / steps) << shift;
+    }
+    greys.push_back(grey);
   }
   return greys;
 }
@@ -119,8 +125,11 @@ std::string_view own_colours_query() {
   return "\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b[c";
 }
 
-std::optional<std::string> own_colours_restore(std::string_view reply) {
-  // OSC 10 ; colour ST and OSC 11 ; colour ST, ended by ST or BEL.
+namespace {
+
+// The colours of OSC 10 ; colour ST and OSC 11 ; colour ST in a reply, each
+// ended by ST or BEL; nothing unless both are there.
+std::optional<std::pair<std::string_view, std::string_view>> answered(std::string_view reply) {
   auto answer = [&](std::string_view head) -> std::optional<std::string_view> {
     const std::size_t start = reply.find(head);
     if (start == std::string_view::npos) return std::nullopt;
@@ -136,8 +145,75 @@ std::optional<std::string> own_colours_restore(std::string_view reply) {
   };
   const auto foreground = answer("\x1b]10;"), background = answer("\x1b]11;");
   if (!foreground || !background || *foreground == "?" || *background == "?") return std::nullopt;
-  return "\x1b]10;" + std::string(*foreground) + "\x1b\\\x1b]11;" + std::string(*background) +
-         "\x1b\\";
+  return std::pair(*foreground, *background);
+}
+
+// 1 to 4 hex digits, all of `text`.
+std::optional<unsigned> hex_digits(std::string_view text) {
+  if (text.empty() || text.size() > 4) return std::nullopt;
+  unsigned value = 0;
+  for (const char c : text) {
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + unsigned(digit);
+  }
+  return value;
+}
+
+// X's two spellings: rgb:R/G/B, each a fraction of its digits' full scale,
+// and the older #RGB, each component the high bits.
+std::optional<uint32_t> x_colour_value(std::string_view colour) {
+  std::array<std::string_view, 3> parts;
+  bool scaled = true;
+  if (colour.starts_with("rgb:")) {
+    colour.remove_prefix(4);
+    for (std::size_t i = 0; i < 3; ++i) {
+      const std::size_t slash = i < 2 ? colour.find('/') : colour.size();
+      if (slash == std::string_view::npos) return std::nullopt;
+      parts[i] = colour.substr(0, slash);
+      colour.remove_prefix(std::min(colour.size(), slash + 1));
+    }
+  } else if (colour.starts_with('#') && colour.size() > 1 && (colour.size() - 1) % 3 == 0) {
+    colour.remove_prefix(1);
+    const std::size_t n = colour.size() / 3;
+    for (std::size_t i = 0; i < 3; ++i) parts[i] = colour.substr(i * n, n);
+    scaled = false;
+  } else {
+    return std::nullopt;
+  }
+  uint32_t rgb = 0;
+  for (const std::string_view part : parts) {
+    const std::optional<unsigned> value = hex_digits(part);
+    if (!value) return std::nullopt;
+    const unsigned bits = 4 * unsigned(part.size());
+    const unsigned full = (1u << bits) - 1;
+    const unsigned level = scaled      ? (*value * 255 + full / 2) / full
+                           : bits >= 8 ? *value >> (bits - 8)
+                                       : *value << (8 - bits);
+    rgb = rgb << 8 | level;
+  }
+  return rgb;
+}
+
+}  // namespace
+
+std::optional<std::string> own_colours_restore(std::string_view reply) {
+  const auto colours = answered(reply);
+  if (!colours) return std::nullopt;
+  return "\x1b]10;" + std::string(colours->first) + "\x1b\\\x1b]11;" +
+         std::string(colours->second) + "\x1b\\";
+}
+
+std::optional<OwnColours> own_colours_answered(std::string_view reply) {
+  const auto colours = answered(reply);
+  if (!colours) return std::nullopt;
+  const std::optional<uint32_t> foreground = x_colour_value(colours->first),
+                                background = x_colour_value(colours->second);
+  if (!foreground || !background || *foreground == *background) return std::nullopt;
+  return OwnColours{*foreground, *background};
 }
 
 void ColourPairs::start(ColourDepth depth, int max_pairs) {

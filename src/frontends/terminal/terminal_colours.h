@@ -50,8 +50,13 @@ uint32_t grey_of(uint32_t rgb);
 // The greys for a picture's palette when colours are declined: its colours
 // in the order of their brightness, spread evenly from black to white, so
 // that two colours of nearly the same brightness (the plot's green and
-// brown) stay far apart. Equal colours get the same grey.
-std::vector<uint32_t> greys_apart(const std::vector<uint32_t>& palette);
+// brown) stay far apart. Equal colours get the same grey. The darkest
+// becomes `darkest` and the brightest `brightest`, the others evenly
+// between them: in the terminal's own background and foreground the
+// picture stands on the same ground as the text around it, even where the
+// terminal is dark on light.
+std::vector<uint32_t> greys_apart(const std::vector<uint32_t>& palette, uint32_t darkest = 0x000000,
+                                  uint32_t brightest = 0xFFFFFF);
 
 // The colour of a text attribute: foreground the low nibble, background
 // bits 4-6, bit 7 blink (the adapter's default, not bright backgrounds).
@@ -76,6 +81,13 @@ std::string_view own_colours_query();
 // What sets the colours back as the terminal answered the question, or
 // nothing when it did not tell both.
 std::optional<std::string> own_colours_restore(std::string_view reply);
+// The colours it answered as RGB values, or nothing when it did not tell
+// both in a form of X's colour names read here (rgb:R/G/B, #RGB), or told
+// the same colour twice, in which nothing could be seen.
+struct OwnColours {
+  uint32_t foreground = 0, background = 0;
+};
+std::optional<OwnColours> own_colours_answered(std::string_view reply);
 
 // Colour pairs for CGA foreground/background combinations, made on first
 // use (a screen needs only a few of the 256). The PC's normal attribute,

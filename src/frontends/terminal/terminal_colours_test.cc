@@ -75,6 +75,37 @@ TEST(TerminalColours, TheAnsweredColoursAreSetBack) {
   for (const auto& c : cases) EXPECT_EQ(own_colours_restore(c.reply), c.back) << c.reply.substr(1);
 }
 
+// Under NO_COLOR the answer is only read, for the pictures' greys.
+TEST(TerminalColours, TheAnsweredColoursAsRgbValues) {
+  const struct {
+    std::string_view reply;
+    std::optional<OwnColours> colours;
+  } cases[] = {
+      // xterm's answer, dark on white: four digits a component.
+      {"\x1b]10;rgb:0000/0000/0000\x1b\\\x1b]11;rgb:ffff/ffff/ffff\x1b\\\x1b[?63;4c",
+       OwnColours{0x000000, 0xFFFFFF}},
+      // Fewer digits are a fraction of their own full scale; #RGB takes the
+      // high bits.
+      {"\x1b]10;rgb:f/80/abc\x07\x1b]11;#102030\x07\x1b[?1;2c", OwnColours{0xFF80AB, 0x102030}},
+      {"\x1b]10;#fff\x07\x1b]11;#000011112222\x07\x1b[?1;2c", OwnColours{0xF0F0F0, 0x001122}},
+      // Spellings not read here, the same colour twice, one of the two.
+      {"\x1b]10;white\x1b\\\x1b]11;rgb:0/0/0\x1b\\\x1b[?62c", std::nullopt},
+      {"\x1b]10;rgb:0/0\x1b\\\x1b]11;rgb:0/0/0\x1b\\\x1b[?62c", std::nullopt},
+      {"\x1b]10;rgb:0/0/0/0\x1b\\\x1b]11;rgb:f/f/f\x1b\\\x1b[?62c", std::nullopt},
+      {"\x1b]10;rgb:fffff/0/0\x1b\\\x1b]11;rgb:0/0/0\x1b\\\x1b[?62c", std::nullopt},
+      {"\x1b]10;#12345\x1b\\\x1b]11;rgb:0/0/0\x1b\\\x1b[?62c", std::nullopt},
+      {"\x1b]10;rgb:f/f/f\x1b\\\x1b]11;rgb:ff/ff/ff\x1b\\\x1b[?62c", std::nullopt},
+      {"\x1b]10;rgb:0/0/0\x1b\\\x1b[?62c", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::optional<OwnColours> colours = own_colours_answered(c.reply);
+    ASSERT_EQ(colours.has_value(), c.colours.has_value()) << c.reply.substr(1);
+    if (!colours) continue;
+    EXPECT_EQ(colours->foreground, c.colours->foreground) << c.reply.substr(1);
+    EXPECT_EQ(colours->background, c.colours->background) << c.reply.substr(1);
+  }
+}
+
 TEST(TerminalColours, AttributeNibblesAndBlink) {
   const TextColours white_on_blue = colours_of_attribute(0x1F);
   EXPECT_EQ(white_on_blue.foreground, 15);
@@ -128,6 +159,10 @@ TEST(TerminalColours, GreysApartKeepTheOrderOfBrightness) {
   // Red is the darkest, then green, then brown; a colour twice, one grey.
   EXPECT_EQ(greys_apart({CGA_PALETTE[4], CGA_PALETTE[0], CGA_PALETTE[4], CGA_PALETTE[15]}),
             (std::vector<uint32_t>{0x7F7F7F, 0x000000, 0x7F7F7F, 0xFFFFFF}));
+  // Between the terminal's own colours, dark on light: black becomes its
+  // background, white its foreground.
+  EXPECT_EQ(greys_apart(palette, 0xFFFFF0, 0x000030),
+            (std::vector<uint32_t>{0xFFFFF0, 0x555570, 0xAAAAB0, 0x000030}));
 }
 
 TEST(TerminalColours, NearestCgaColour) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "frontends/terminal/curses_api.h"
@@ -216,6 +217,10 @@ void TerminalPresenter::measure_cells() {
   t.top = std::max(0, (LINES - NEEDED_ROWS) / 2);
   t.left = std::max(0, (COLS - NEEDED_COLUMNS) / 2);
   t.grey = session_.monochrome();
+  if (const std::optional<OwnColours>& own = session_.own_colours()) {
+    t.darkest_grey = own->background;
+    t.brightest_grey = own->foreground;
+  }
   t.sixel_display_mode = sixel_display_mode_ == true;
   t.ascii = session_.environment().narrow;
   images_.set_terminal(t);

@@ -108,6 +108,12 @@ void TerminalSession::set_up_colours() {
   if (env_.colours_declined) {
     pairs_.start(ColourDepth::MONOCHROME, 0);
     wbkgdset(stdscr, ' ');
+    // Only asked, never set: the pictures are made in them, so that they
+    // stand on the same ground as the text rows beside them.
+    if (sets_own_colours(ColourDepth::MONOCHROME, env_.term)) {
+      const std::optional<std::string> reply = ask_own_colours();
+      own_colours_ = reply ? own_colours_answered(*reply) : std::nullopt;
+    }
     return;
   }
   TerminalColourTraits traits;
@@ -127,11 +133,14 @@ void TerminalSession::set_up_colours() {
   const ColourPairs::Style blank = pairs_.style(7, 0);
   wbkgdset(stdscr, chtype(blank.attributes) | COLOR_PAIR(blank.pair) | ' ');
   if (sets_own_colours(depth, env_.term)) {
-    const std::optional<std::string> reply =
-        ask_terminal(STDIN_FILENO, STDOUT_FILENO, own_colours_query(), COLOUR_QUERY_TIMEOUT_MS);
+    const std::optional<std::string> reply = ask_own_colours();
     colours_back_ = reply ? own_colours_restore(*reply).value_or("") : "";
     if (!colours_back_.empty()) write_all(own_colours_sequence());
   }
+}
+
+std::optional<std::string> TerminalSession::ask_own_colours() {
+  return ask_terminal(STDIN_FILENO, STDOUT_FILENO, own_colours_query(), COLOUR_QUERY_TIMEOUT_MS);
 }
 
 void TerminalSession::enter_modes() {

@@ -7,6 +7,7 @@
 // terminal is taken over.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,12 +63,16 @@ class TerminalSession {
   const TerminalEnvironment& environment() const { return env_; }
   ColourPairs& pairs() { return pairs_; }
   bool monochrome() const { return env_.colours_declined; }
+  // The terminal's own colours, where they are kept as it has them
+  // (monochrome) and it told them.
+  const std::optional<OwnColours>& own_colours() const { return own_colours_; }
 
   // 0 hidden, 1 normal, 2 the block; sent only when it changes.
   void set_cursor_visibility(int visibility);
 
  private:
   void set_up_colours();
+  std::optional<std::string> ask_own_colours();
   void resume();
 
   TerminalEnvironment env_;
@@ -76,6 +81,7 @@ class TerminalSession {
   // What sets the terminal's own colours back, where they were set for the
   // session.
   std::string colours_back_;
+  std::optional<OwnColours> own_colours_;
   int cursor_visibility_ = -1;
 };
 

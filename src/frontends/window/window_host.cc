@@ -16,6 +16,7 @@
 #include "frontends/session/typed_queue.h"
 #include "frontends/window/screen_scaler.h"
 #include "frontends/window/window_keys.h"
+#include "frontends/window/window_manager.h"
 #include "platform/machine.h"
 #include "render/picture.h"
 
@@ -65,6 +66,10 @@ struct WindowHost::State {
   ScreenBlinks blinks;
 
   std::optional<Steady::time_point> title_note_until;
+  // Where the window was before full screen, and whether it then covered
+  // the display by itself, the desktop not doing full screen.
+  std::optional<SDL_Rect> windowed;
+  bool covering = false;
 
   bool open(const WindowOptions& o, std::string* error);
   void close();
@@ -311,9 +316,43 @@ void WindowHost::State::look_after_time() {
 // ---------------------------------------------------------------------------
 
 void WindowHost::State::toggle_full_screen() {
-  const bool full = (sdl->GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-  sdl->SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   redraw_all = true;
+  // Left by the window manager's own means in between.
+  if (windowed && !covering && (sdl->GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0) {
+    windowed.reset();
+  }
+  if (windowed) {
+    // Back at the size it had: SDL would otherwise keep the display's until
+    // the window manager answers, and wait for ever where there is none.
+    const SDL_Rect r = *windowed;
+    windowed.reset();
+    if (covering) {
+      covering = false;
+      sdl->SetWindowBordered(window, SDL_TRUE);
+      sdl->SetWindowPosition(window, r.x, r.y);
+    } else {
+      sdl->SetWindowFullscreen(window, 0);
+    }
+    sdl->SetWindowSize(window, r.w, r.h);
+    return;
+  }
+  SDL_Rect display{};
+  const int index = sdl->GetWindowDisplayIndex(window);
+  if (index < 0 || sdl->GetDisplayBounds(index, &display) != 0) return;
+  SDL_Rect r{};
+  sdl->GetWindowPosition(window, &r.x, &r.y);
+  sdl->GetWindowSize(window, &r.w, &r.h);
+  windowed = r;
+  if (window_manager_does_full_screen(*sdl, window)) {
+    sdl->SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  // Where nobody answers, the window covers the display by itself, which
+  // without a window manager it may.
+  covering = true;
+  sdl->SetWindowBordered(window, SDL_FALSE);
+  sdl->SetWindowPosition(window, display.x, display.y);
+  sdl->SetWindowSize(window, display.w, display.h);
 }
 
 void WindowHost::State::set_title(const std::string& note) {

@@ -291,15 +291,27 @@ TEST_F(WindowHostTest, ARecordingIsToldOfTheKeysThePicturesAndTheEnd) {
             (std::vector<std::string>{"F1", "F2", "F1", "end"}));
 }
 
+// The whole picture at the display's size, and at the window's again after.
 TEST_F(WindowHostTest, F11AndAltEnterToggleFullScreen) {
   open(640, 480);
+  random_screen(4, 0x31, 11);
   auto full = [&] { return (sdl->GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN) != 0; };
+  auto surface_size = [&] {
+    const SDL_Surface* s = sdl->GetWindowSurface(window());
+    return std::pair(s->w, s->h);
+  };
+  SDL_Rect display{};
+  ASSERT_EQ(sdl->GetDisplayBounds(0, &display), 0);
   push_key(SDL_SCANCODE_F11, SDLK_F11);
   take_keys();
   EXPECT_TRUE(full());
+  EXPECT_EQ(surface_size(), std::pair(display.w, display.h));
+  expect_window_shows_screen();
   push_key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
   EXPECT_EQ(take_keys(), (std::vector<KeyStroke>{{0, scan::F1}}));  // the program gets neither key
   EXPECT_FALSE(full());
+  EXPECT_EQ(surface_size(), std::pair(640, 480));
+  expect_window_shows_screen();
 }
 
 // Without a desktop, SDL would open its window in memory, where nobody sees
@@ -316,6 +328,16 @@ TEST_F(WindowHostTest, NoWindowThatNobodySees) {
     EXPECT_NE(error.find("cannot open a window"), std::string::npos) << error;
     EXPECT_EQ(host.window_id(), 0u);
   }
+}
+
+// SDL forgets why its start failed when it shuts down after it; the reason
+// must still reach the message.
+TEST_F(WindowHostTest, AWindowThatCannotOpenSaysWhy) {
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  std::string error;
+  EXPECT_FALSE(host.open({}, &error));
+  EXPECT_EQ(error, "cannot open a window: no-such-driver not available");
+  EXPECT_EQ(host.window_id(), 0u);
 }
 
 TEST_F(WindowHostTest, ClosingTheWindowEndsTheProgramWith130) {
