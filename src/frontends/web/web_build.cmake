@@ -21,17 +21,7 @@ set_target_properties(web_png PROPERTIES IMPORTED_LOCATION ${MOVILEX_WEB_DEPS}/l
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
-movilex_layer(movilex_platform platform)
-movilex_layer(movilex_runtime runtime)
-target_link_libraries(movilex_runtime PUBLIC movilex_platform)
-movilex_layer(movilex_program shell data numeric plot)
-target_link_libraries(movilex_program PUBLIC movilex_runtime movilex_platform)
-movilex_layer(movilex_render render)
-target_link_libraries(movilex_render PUBLIC movilex_platform web_png)
-movilex_layer(movilex_play frontends/play)
-target_link_libraries(movilex_play PUBLIC movilex_render movilex_platform)
-movilex_layer(movilex_session frontends/session)
-target_link_libraries(movilex_session PUBLIC movilex_render movilex_platform)
+movilex_floors(web_png)
 movilex_layer(movilex_web frontends/web)
 target_link_libraries(movilex_web PUBLIC movilex_session movilex_render movilex_platform)
 
