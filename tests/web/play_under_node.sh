@@ -2,7 +2,8 @@
 # The play build for node against the native program: the example's script
 # and every script here, run by both from folders of their own that hold the
 # examples and this folder's data files. The shots, the traces, the exit
-# statuses and the files the program wrote must be equal byte for byte.
+# statuses and the files the program wrote must be equal byte for byte, and
+# no temporary file may be left.
 #
 #   play_under_node.sh NATIVE_PROGRAM WEB_BUILD_FOLDER
 #
@@ -58,6 +59,13 @@ if ! diff -rq "$work/native" "$work/node"; then
   done
   echo "the node build's shots, traces or files differ from the native program's"
   exit 1
+fi
+# A run that ends at a key wait ends by unwinding: no file being written may
+# be left behind as a temporary.
+left=$(find "$work" -name '.movilex-*')
+if [[ -n $left ]]; then
+  echo "temporary files left: $left"
+  failed=1
 fi
 [[ $failed -eq 0 ]] || exit 1
 shots=$(find "$work/node/out" -name '*.png' | wc -l)

@@ -1,7 +1,7 @@
 # The browser build, configured by scripts/build-web with emcmake: the
 # program and its floors, the browser page build/web/movilex.html (one file,
-# everything inlined) and movilex-play.js, the play build for node that the
-# tests hold to the native program.
+# everything inlined), or movilex-play.js, the play build for node that the
+# tests hold to the native program (MOVILEX_WEB_TARGET below).
 #
 # MOVILEX_WEB_DEPS is the prefix where zlib and libpng, built with emcc, are
 # installed.
@@ -17,24 +17,41 @@ add_library(web_png STATIC IMPORTED)
 set_target_properties(web_png PROPERTIES IMPORTED_LOCATION ${MOVILEX_WEB_DEPS}/lib/libpng16.a
   INTERFACE_INCLUDE_DIRECTORIES ${MOVILEX_WEB_DEPS}/include INTERFACE_LINK_LIBRARIES web_zlib)
 
-# The play front-end unwinds from the key wait with an exception.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# The play front-end unwinds from the key wait with an exception. The page
+# suspends with Asyncify, which this emscripten cannot combine with
+# WebAssembly's own exceptions: it makes them in JavaScript, a wrapper around
+# every call an exception may pass. The play build for node has no Asyncify
+# and takes WebAssembly's, without the wrappers; the two are configured
+# apart (MOVILEX_WEB_TARGET), as scripts/build-web does.
+set(MOVILEX_WEB_TARGET page CACHE STRING "what this build makes: page, or node (the play build)")
+set_property(CACHE MOVILEX_WEB_TARGET PROPERTY STRINGS page node)
+if(MOVILEX_WEB_TARGET STREQUAL "node")
+  add_compile_options(-fwasm-exceptions)
+  add_link_options(-fwasm-exceptions)
+else()
+  add_compile_options(-fexceptions)
+  add_link_options(-fexceptions)
+endif()
 
 movilex_floors(web_png)
 movilex_layer(movilex_web frontends/web)
 target_link_libraries(movilex_web PUBLIC movilex_session movilex_render movilex_platform)
 
 set(app ${CMAKE_SOURCE_DIR}/src/app)
-add_executable(movilex_play_node ${app}/node_play_main.cc ${app}/play_run.cc
-  ${app}/command_line.cc)
-target_link_libraries(movilex_play_node PRIVATE movilex_program movilex_play)
-# The host's files as they are (NODERAWFS), a heap that grows, and the exit
-# status handed to node.
-target_link_options(movilex_play_node PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1
-  -sEXIT_RUNTIME=1 -sENVIRONMENT=node -sSINGLE_FILE=1
-  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/frontends/web/web_system.js")
-set_target_properties(movilex_play_node PROPERTIES OUTPUT_NAME movilex-play SUFFIX .js)
+if(MOVILEX_WEB_TARGET STREQUAL "node")
+  add_executable(movilex_play_node ${app}/node_play_main.cc ${app}/play_run.cc
+    ${app}/command_line.cc)
+  target_link_libraries(movilex_play_node PRIVATE movilex_program movilex_play)
+  # The host's files as they are (NODERAWFS), a heap that grows, and the exit
+  # status handed to node.
+  target_link_options(movilex_play_node PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1
+    -sEXIT_RUNTIME=1 -sENVIRONMENT=node -sSINGLE_FILE=1
+    "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/frontends/web/web_system.js"
+    "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/src/frontends/web/node_start.js")
+  set_target_properties(movilex_play_node PROPERTIES OUTPUT_NAME movilex-play SUFFIX .js
+    LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/frontends/web/node_start.js)
+  return()
+endif()
 
 # The page: the examples go into it as text, for the drive's first visit.
 set(web ${CMAKE_SOURCE_DIR}/src/frontends/web)
