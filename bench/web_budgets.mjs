@@ -132,25 +132,29 @@ while (keys < 9990) {
   add('"n"', '"f"', '"3"', 'Enter', '"q"');
 }
 fs.writeFileSync(path.join(work, 'keys.txt'), tokens.join(' ') + '\n');
-const time = (command, args) => {
-  const t = [];
-  for (let run = 0; run < 5; ++run) {
-    const start = process.hrtime.bigint();
-    try {
-      execFileSync(command, args, {cwd: work, stdio: 'ignore'});
-    } catch {
-      // The script ends in the middle of data entry: used up, status 0.
-    }
-    t.push(Number(process.hrtime.bigint() - start) / 1e6);
+// Each program's run of the keys and its run of F10 alone, taken by turns,
+// 21 times: what the keys cost is the difference of two figures of a tenth
+// of a second or more under node, and the machine's load moves both.
+const time = (command, ...runs) => {
+  const t = runs.map(() => []);
+  for (let run = 0; run < 21; ++run) {
+    runs.forEach((args, i) => {
+      const start = process.hrtime.bigint();
+      try {
+        execFileSync(command, args, {cwd: work, stdio: 'ignore'});
+      } catch {
+        // The script ends in the middle of data entry: used up, status 0.
+      }
+      t[i].push(Number(process.hrtime.bigint() - start) / 1e6);
+    });
   }
-  return stats(t);
+  return t.map(stats);
 };
 fs.writeFileSync(path.join(work, 'quit.txt'), 'F10\n');
 const args = ['--play', 'keys.txt', '--clock', '1987-03-05 09:00:00'];
 const quit = ['--play', 'quit.txt', '--clock', '1987-03-05 09:00:00'];
-const nativeRun = time(native, args), nativeQuit = time(native, quit);
-const nodeRun = time(process.execPath, [playJs, ...args]);
-const nodeQuit = time(process.execPath, [playJs, ...quit]);
+const [nativeRun, nativeQuit] = time(native, args, quit);
+const [nodeRun, nodeQuit] = time(process.execPath, [playJs, ...args], [playJs, ...quit]);
 row(`a play run of ${keys} keys, native`, nativeRun, 'ms', '');
 row(`the same under node`, nodeRun, 'ms', `${(nodeRun.median / nativeRun.median).toFixed(1)}x native`);
 // What the keys cost beyond starting and ending: a run of F10 alone taken off.
