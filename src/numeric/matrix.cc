@@ -127,14 +127,11 @@ uint16_t matrix_clear(Matrix& record) {
   uint16_t remaining = paragraphs_of(record);
   uint16_t segment = record.block;
   while (remaining >= PARAGRAPHS_PER_64K) {
-    if (uint8_t* bytes = dos_memory_at(m, segment, 0, 0x10000)) std::memset(bytes, 0, 0x10000);
+    dos_memory_clear(m, segment, 0x10000);
     segment = uint16_t(segment + PARAGRAPHS_PER_64K);
     remaining = uint16_t(remaining - PARAGRAPHS_PER_64K);
   }
-  if (remaining > 0) {
-    const uint32_t length = uint32_t(remaining) * 16;
-    if (uint8_t* bytes = dos_memory_at(m, segment, 0, length)) std::memset(bytes, 0, length);
-  }
+  if (remaining > 0) dos_memory_clear(m, segment, uint32_t(remaining) * 16);
   return error;
 }
 

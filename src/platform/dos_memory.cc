@@ -1,9 +1,12 @@
 #include "platform/dos_memory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -155,6 +158,28 @@ uint8_t* dos_memory_at(Machine& m, uint16_t segment, uint16_t offset, uint32_t l
   // touched.
   if (mem.ram.empty()) mem.ram = PoolBytes(ADDRESS_SPACE);
   return mem.ram.data() + address;
+}
+
+bool dos_memory_clear(Machine& m, uint16_t segment, uint32_t length) {
+  uint8_t* bytes = dos_memory_at(m, segment, 0, length);
+  if (bytes == nullptr) return false;
+#if defined(__linux__)
+  // The pool is private anonymous memory, whose pages Linux gives back
+  // zeroed after MADV_DONTNEED (elsewhere, a browser's among them, the call
+  // may keep the bytes, so they are written); only the part-pages at the
+  // ends are written here.
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  uint8_t* first = reinterpret_cast<uint8_t*>((uintptr_t(bytes) + page - 1) & ~(page - 1));
+  uint8_t* end = bytes + length;
+  uint8_t* last = reinterpret_cast<uint8_t*>(uintptr_t(end) & ~(page - 1));
+  if (first < last && madvise(first, size_t(last - first), MADV_DONTNEED) == 0) {
+    std::memset(bytes, 0, size_t(first - bytes));
+    std::memset(last, 0, size_t(end - last));
+    return true;
+  }
+#endif
+  std::memset(bytes, 0, length);
+  return true;
 }
 
 }  // namespace movilex

@@ -80,4 +80,11 @@ bool dos_load_program(Machine& m, uint16_t needed_paragraphs, uint16_t stack_par
 // outside it. They stay where they are for the life of the machine.
 uint8_t* dos_memory_at(Machine& m, uint16_t segment, uint16_t offset, uint32_t length);
 
+// Sets `length` bytes at segment:0 within the pool to zero; false, changing
+// nothing, where they are not all within it. Whole pages are handed back to
+// the system, which gives them again zeroed when they are next reached, so
+// that a large block cleared and then used only in part costs only the pages
+// it uses.
+bool dos_memory_clear(Machine& m, uint16_t segment, uint32_t length);
+
 }  // namespace movilex

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/machine.h"
 #include "support/session.h"
 
@@ -116,6 +118,37 @@ TEST(DosMemory, BytesAreReachedWithinThePoolOnlyAndMadeOnFirstUse) {
   EXPECT_EQ(dos_memory_at(m, uint16_t(end - 1), 1, 16), nullptr);
   EXPECT_EQ(dos_memory_at(m, 0x00FF, 15, 1), nullptr);
   EXPECT_EQ(dos_memory_at(m, 0x00FF, 16, 1), first);
+}
+
+// Clearing hands whole pages back to the system and writes the part-pages at
+// the ends: every byte of the range reads zero afterwards, whatever was
+// there, and the bytes beside it keep theirs.
+TEST(DosMemory, AClearedRangeIsZeroAndItsNeighboursKeepTheirBytes) {
+  Session s(small_pool());
+  Machine& m = s.machine();
+  ASSERT_TRUE(dos_load_program(m, 999, 0x10, 0x100));
+  const uint32_t pool = 1000 * 16;
+  uint8_t* bytes = dos_memory_at(m, 0x0100, 0, pool);
+  ASSERT_NE(bytes, nullptr);
+  struct Case {
+    uint16_t segment;
+    uint32_t length;
+  };
+  // Within a page, across one boundary, and over several whole pages from
+  // an odd paragraph.
+  for (const Case c : {Case{0x0101, 48}, Case{0x01F0, 0x300}, Case{0x0133, 0x2A10}}) {
+    std::memset(bytes, 0x5A, pool);
+    ASSERT_TRUE(dos_memory_clear(m, c.segment, c.length));
+    const uint32_t from = uint32_t(c.segment - 0x0100) * 16, to = from + c.length;
+    for (uint32_t i = 0; i < pool; ++i) {
+      ASSERT_EQ(bytes[i], i >= from && i < to ? 0 : 0x5A)
+          << "byte " << i << " of a clear of " << c.length << " at " << c.segment;
+    }
+  }
+  // Beyond the pool: nothing is changed.
+  std::memset(bytes, 0x5A, pool);
+  EXPECT_FALSE(dos_memory_clear(m, uint16_t(0x0100 + 999), 32));
+  EXPECT_EQ(bytes[pool - 1], 0x5A);
 }
 
 }  // namespace
