@@ -124,7 +124,11 @@ TEST(KeyScript, StepsStayInOrderAsTheirNumbersWiden) {
     const int shot = int(i / 2);
     if (i % 2 == 0) {
       ASSERT_EQ(step.kind, ScriptStep::Kind::SHOT) << i;
-      ASSERT_EQ(step.token, "s" + std::to_string(shot)) << i;
+      // Appended rather than "s" + ..., which GCC 12's -Wrestrict misreads
+      // in an optimised build.
+      std::string name(1, 's');
+      name += std::to_string(shot);
+      ASSERT_EQ(step.token, name) << i;
     } else {
       ASSERT_EQ(step.token, shot % 2 ? "a" : "F1") << i;
     }
