@@ -68,22 +68,23 @@ int FaultyFiles::try_sync(int fd) {
   return PosixFiles::try_sync(fd);
 }
 
-int FaultyFiles::try_truncate(int fd, uint64_t length) {
-  if (int e = fault(HostCall::TRUNCATE)) return e;
+int FaultyFiles::grow_to(HostCall call, int fd, uint64_t length, const std::function<int()>& grow) {
+  if (int e = fault(call)) return e;
   const uint64_t growth = space_left ? room_for(fd, length) : 0;
   if (space_left && growth > *space_left) return ENOSPC;
-  const int e = PosixFiles::try_truncate(fd, length);
+  const int e = grow();
   if (!e && space_left) *space_left -= growth;
   return e;
 }
 
+int FaultyFiles::try_truncate(int fd, uint64_t length) {
+  return grow_to(HostCall::TRUNCATE, fd, length,
+                 [&] { return PosixFiles::try_truncate(fd, length); });
+}
+
 int FaultyFiles::try_allocate(int fd, uint64_t length) {
-  if (int e = fault(HostCall::ALLOCATE)) return e;
-  const uint64_t growth = space_left ? room_for(fd, length) : 0;
-  if (space_left && growth > *space_left) return ENOSPC;
-  const int e = PosixFiles::try_allocate(fd, length);
-  if (!e && space_left) *space_left -= growth;
-  return e;
+  return grow_to(HostCall::ALLOCATE, fd, length,
+                 [&] { return PosixFiles::try_allocate(fd, length); });
 }
 
 int FaultyFiles::try_status(const std::filesystem::path& path, bool follow, struct stat* st) {

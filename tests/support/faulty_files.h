@@ -78,6 +78,9 @@ class FaultyFiles : public PosixFiles {
   int fault(HostCall call) const { return fail ? fail(call) : 0; }
   // The growth beyond the file's size that writing up to `end` brings.
   uint64_t room_for(int fd, uint64_t end);
+  // Truncating and reserving space both take what the file grows by from
+  // the space left, and fail as a full disk where it would not fit.
+  int grow_to(HostCall call, int fd, uint64_t length, const std::function<int()>& grow);
 };
 
 }  // namespace movilex::testing
